@@ -1,13 +1,16 @@
-// The physics world's frame against plain ODE's on a crowded scene: a pyramid
-// of 50 crates (five by five, four by four, three by three) standing on a
-// triangle-mesh floor, and 126 crates dropped beside it in rows from rising
-// heights, simulated for 600 steps (ten seconds). Once through the game's world
+// The physics world's frame against plain ODE's on two scenes: a crowd (a
+// pyramid of 50 crates, five by five, four by four, three by three, standing
+// on a triangle-mesh floor, and 126 crates dropped beside it in rows from
+// rising heights) simulated for 600 steps (ten seconds), and a small stack (a
+// pyramid of 14 crates, three by three, two by two, one) for 120 steps, where
+// what the world adds to each step weighs most. Once through the game's world
 // (its sweep-and-prune broad phase, near callback and pooled contacts, the
 // floor as the engine's collision model, the row-based step), once through
 // ODE's hash space, the floor as an ODE triangle mesh, a contact joint group
 // and dWorldQuickStep with the same iterations, world settings and contacts a
 // pair. Each reports the crates that ended under the floor and the crates
-// asleep (the worst of its runs) and the time per step; the goal is ours at
+// asleep (the worst of its runs) and the time per step, and fails when a
+// crate ended under the floor or awake; the goal, scene by scene, is ours at
 // most ODE's time.
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
@@ -25,10 +28,15 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/Matrix.h"
 #include "qv/physics/QVODE.h"
+#include "qv/physics/QVRowStep.h"
 
 namespace {
 
-constexpr int kSteps = 600;
+// Steps of each scene: the crowd ten seconds; the small stack two seconds, in
+// the first of which it settles and falls asleep (standing as it was built,
+// within a few steps), so that its time is mostly what a world costs a step
+// over and above the solver.
+constexpr int kSteps[] = {600, 120};
 constexpr float kStep = 1.0f / 60.0f;
 constexpr float kSide = 20.0f;
 constexpr float kDensity = 1e-3f;
@@ -38,15 +46,27 @@ constexpr int kQuads = 20;
 constexpr float kFloorStep = 50.0f;
 constexpr float kFloorStart = -kQuads * kFloorStep / 2;
 
-// The crates' starting centres: the pyramid's, then the dropped rows'.
-std::vector<QVVector3> Places() {
-    std::vector<QVVector3> p;
-    for (int layer = 0, side = 5; side >= 3; layer++, side--)
+// The scenes, the argument of each benchmark.
+enum Scene { kCrowd = 0, kSmallStack = 1 };
+
+// A pyramid of `base` by `base` crates, then one fewer a side up to `top`,
+// its middle at (x, z).
+void Pyramid(std::vector<QVVector3>* p, int base, int top, float x, float z) {
+    for (int layer = 0, side = base; side >= top; layer++, side--)
         for (int i = 0; i < side * side; i++) {
             const float off = (side - 1) * kSide * 0.5f;
-            p.push_back(QVVector3((i % side) * kSide - off - 150.0f, kSide * 0.5f + layer * kSide,
-                                  (i / side) * kSide - off));
+            p->push_back(QVVector3((i % side) * kSide - off + x, kSide * 0.5f + layer * kSide, (i / side) * kSide - off + z));
         }
+}
+
+// The crates' starting centres.
+std::vector<QVVector3> Places(int scene) {
+    std::vector<QVVector3> p;
+    if (scene == kSmallStack) {
+        Pyramid(&p, 3, 1, 0, 0);
+        return p;
+    }
+    Pyramid(&p, 5, 3, -150.0f, 0);
     // Fourteen rows of nine, a row every 40 units higher, spread so that they
     // land beside one another.
     for (int i = 0; i < 126; i++) {
@@ -77,10 +97,11 @@ struct Result {
     }
 };
 
-void Report(benchmark::State& state, const Result& r) {
+void Report(benchmark::State& state, const Result& r, int scene, int crates) {
+    if (r.under > 0 || r.asleep < crates) state.SkipWithError("a crate ended under the floor or awake");
     state.counters["under_floor"] = r.under;
     state.counters["asleep"] = r.asleep;
-    state.counters["us_per_step"] = r.seconds / kSteps * 1e6;
+    state.counters["us_per_step"] = r.seconds / kSteps[scene] * 1e6;
 }
 
 // ---------------------------------------------------------------------------
@@ -90,8 +111,9 @@ struct GameScene {
     QVCollisionManager man;
     QVCollisionModel* floor;
     std::vector<QVPhysicsActor*> crates;
+    int steps;
 
-    GameScene() {
+    explicit GameScene(int scene) : steps(kSteps[scene]) {
         QVCollision_Init();
         man.Init(nullptr, -1, nullptr, 0);
         floor = Bench_BuildTerrain(kQuads, kFloorStart, kFloorStart, kFloorStep, Flat);
@@ -100,7 +122,7 @@ struct GameScene {
         QVCollision_AddManager(&man);
         QVPhysics_InitModule();
         QVVector4 colour(1, 1, 1, 1);
-        for (const QVVector3& at : Places()) {
+        for (const QVVector3& at : Places(scene)) {
             Matrix m = Matrix::identity;
             m.SetTranslation(at);
             QVVector3 dims(kSide, kSide, kSide), offset;
@@ -119,7 +141,7 @@ struct GameScene {
     Result Run() {
         Result r;
         const double t0 = ThreadSeconds();
-        for (int s = 0; s < kSteps; s++) {
+        for (int s = 0; s < steps; s++) {
             QVPhysics_UpdateCollisions();
             QVPhysics_UpdatePositions();
         }
@@ -136,16 +158,22 @@ struct GameScene {
 
 void BM_GameWorld(benchmark::State& state) {
     gUpdateTimeDelta = kStep;
+    g_RowStepStats = {};
     Result r;
     bool first = true;
     for (auto _ : state) {
-        GameScene* scene = new GameScene;
+        GameScene* scene = new GameScene((int)state.range(0));
         r.Worst(scene->Run(), first);
         first = false;
         state.SetIterationTime(r.seconds);
         delete scene;
     }
-    Report(state, r);
+    Report(state, r, (int)state.range(0), (int)Places((int)state.range(0)).size());
+    // The row solver's work: iterations a solve, rows a solve.
+    if (g_RowStepStats.solves > 0) {
+        state.counters["iterations"] = (double)g_RowStepStats.iterations / (double)g_RowStepStats.solves;
+        state.counters["rows"] = (double)g_RowStepStats.rows / (double)g_RowStepStats.solves;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -159,8 +187,9 @@ struct OdeScene {
     std::vector<float> verts;
     std::vector<dTriIndex> indices;
     std::vector<dBodyID> bodies;
+    int steps;
 
-    OdeScene() {
+    explicit OdeScene(int scene) : steps(kSteps[scene]) {
         world = dWorldCreate();
         space = dHashSpaceCreate(nullptr);
         contacts = dJointGroupCreate(0);
@@ -182,7 +211,7 @@ struct OdeScene {
         dGeomTriMeshDataBuildSingle(meshData, verts.data(), 3 * sizeof(float), (int)(verts.size() / 3),
                                     indices.data(), (int)indices.size(), 3 * sizeof(dTriIndex));
         dCreateTriMesh(space, meshData, nullptr, nullptr, nullptr);
-        for (const QVVector3& at : Places()) {
+        for (const QVVector3& at : Places(scene)) {
             dBodyID b = dBodyCreate(world);
             dBodySetPosition(b, at.x, at.y, at.z);
             dMass m;
@@ -214,7 +243,7 @@ struct OdeScene {
     Result Run() {
         Result r;
         const double t0 = ThreadSeconds();
-        for (int s = 0; s < kSteps; s++) {
+        for (int s = 0; s < steps; s++) {
             dSpaceCollide(space, this, Near);
             dWorldQuickStep(world, kStep);
             dJointGroupEmpty(contacts);
@@ -233,18 +262,19 @@ void BM_PlainODEWorld(benchmark::State& state) {
     Result r;
     bool first = true;
     for (auto _ : state) {
-        OdeScene* scene = new OdeScene;
+        OdeScene* scene = new OdeScene((int)state.range(0));
         r.Worst(scene->Run(), first);
         first = false;
         state.SetIterationTime(r.seconds);
         delete scene;
     }
     dCloseODE();
-    Report(state, r);
+    Report(state, r, (int)state.range(0), (int)Places((int)state.range(0)).size());
 }
 
-BENCHMARK(BM_GameWorld)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainODEWorld)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCH_GOAL("physics/plain ODE", "BM_GameWorld", "BM_PlainODEWorld", 1.0);
+BENCHMARK(BM_GameWorld)->Arg(kCrowd)->Arg(kSmallStack)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainODEWorld)->Arg(kCrowd)->Arg(kSmallStack)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCH_GOAL("physics/plain ODE, 176 crates", "BM_GameWorld/0", "BM_PlainODEWorld/0", 1.0);
+BENCH_GOAL("physics/plain ODE, pyramid of 14", "BM_GameWorld/1", "BM_PlainODEWorld/1", 1.0);
 
 }  // namespace

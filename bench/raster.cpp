@@ -5,8 +5,18 @@
 // 100 megapixels per second, for the widest path and each narrower one.
 // The same frame blended over what is there (half-transparent vertex colour,
 // source alpha over its inverse) is measured beside it: its time against the
-// unblended frame's (goal: at most three times as long).
+// unblended frame's (goal: at most three times as long), and against a
+// general-purpose software renderer drawing the same frame in the same
+// process: Mesa's llvmpipe on one thread, through an off-screen context, with
+// the same lighting, texture, depth test and blending (goal: at most half its
+// time, at sixteen lanes as at eight).
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/osmesa.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -141,6 +151,142 @@ void BM_RasterBlendedFrame(benchmark::State& state) {
 BENCHMARK(BM_RasterBlendedFrame)->Arg(16)->Arg(8)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 // Blended Mpix/s at least a third of the unblended: its frame at most three times as long.
 BENCH_GOAL("raster blended/unblended frame time", "BM_RasterBlendedFrame/16", "BM_RasterLitTexturedFrame/16", 3.0);
+
+// The blended frame drawn by llvmpipe on one thread (LP_NUM_THREADS=0, set
+// before the renderer starts): a 640 by 480 RGBA colour buffer with a 24-bit
+// depth buffer in memory, an orthographic view of the same pixels, the same
+// light (its position, colour and the ambient colour, material colour from
+// the vertices), the same checker as a bilinear, repeating RGB565 texture
+// modulating the lit colour, depth test less-or-equal with writes, source
+// alpha over its inverse. The triangles are handed over once as a vertex
+// buffer (the renderer's best case); each frame clears colour and depth,
+// draws the 10,000 triangles and waits for them to be finished.
+class Llvmpipe {
+public:
+    bool Start() {
+        setenv("LP_NUM_THREADS", "0", 1);
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        const int attribs[] = {OSMESA_FORMAT, OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_STENCIL_BITS, 0,
+                               OSMESA_ACCUM_BITS, 0, 0};
+        context = OSMesaCreateContextAttribs(attribs, nullptr);
+        colour.assign(640 * 480 * 4, 0);
+        if (!context || !OSMesaMakeCurrent(context, colour.data(), GL_UNSIGNED_BYTE, 640, 480)) return false;
+        renderer = (const char*)glGetString(GL_RENDERER);
+        return renderer && strstr(renderer, "llvmpipe");
+    }
+    ~Llvmpipe() {
+        if (buffer) glDeleteBuffers(1, &buffer);
+        if (texture) glDeleteTextures(1, &texture);
+        if (context) OSMesaDestroyContext(context);
+    }
+    // The state of the blended frame and its triangles, as SetUpState and Frame(128) give them.
+    void SetUp(const GXHostDraw& frame) {
+        glViewport(0, 0, 640, 480);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 640, 480, 0, 0, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClearDepth(1.0);
+        glEnable(GL_LIGHTING);
+        const GLfloat ambient[] = {40 / 255.0f, 40 / 255.0f, 40 / 255.0f, 1};
+        const GLfloat none[] = {0, 0, 0, 1};
+        const GLfloat lightColour[] = {1, 240 / 255.0f, 200 / 255.0f, 1};
+        const GLfloat lightPos[] = {320, 240, 400, 1};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        glEnable(GL_LIGHT0);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, lightColour);
+        glLightfv(GL_LIGHT0, GL_POSITION, lightPos);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+        // The checker, its texels out of the console's tiles.
+        const std::vector<u8> tiled = Checker();
+        std::vector<u16> texels(64 * 64);
+        size_t o = 0;
+        for (int ty = 0; ty < 64; ty += 4)
+            for (int tx = 0; tx < 64; tx += 4)
+                for (int y = ty; y < ty + 4; y++)
+                    for (int x = tx; x < tx + 4; x++, o += 2) texels[y * 64 + x] = (u16)(tiled[o] << 8 | tiled[o + 1]);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 64, 64, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Position, normal, texture coordinate and colour of each vertex.
+        struct Vertex {
+            GLfloat pos[3], nrm[3], tex[2];
+            GLubyte clr[4];
+        };
+        std::vector<Vertex> vertices;
+        for (const GXHostVertex& v : frame.vertices)
+            vertices.push_back({{v.pos[0], v.pos[1], v.pos[2]},
+                                {v.nrm[0], v.nrm[1], v.nrm[2]},
+                                {v.tex[0][0], v.tex[0][1]},
+                                {v.clr[0].r, v.clr[0].g, v.clr[0].b, v.clr[0].a}});
+        count = (GLsizei)vertices.size();
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), (const void*)offsetof(Vertex, pos));
+        glNormalPointer(GL_FLOAT, sizeof(Vertex), (const void*)offsetof(Vertex, nrm));
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), (const void*)offsetof(Vertex, tex));
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), (const void*)offsetof(Vertex, clr));
+    }
+    void Draw() {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, count);
+        glFinish();
+    }
+    // The colour the middle of the screen was given, to show the frame was drawn.
+    const u8* Middle() const { return &colour[(240 * 640 + 320) * 4]; }
+    const char* renderer = nullptr;
+
+private:
+    OSMesaContext context = nullptr;
+    std::vector<u8> colour;
+    GLuint texture = 0, buffer = 0;
+    GLsizei count = 0;
+};
+
+void BM_LlvmpipeBlendedFrame(benchmark::State& state) {
+    Llvmpipe gl;
+    if (!gl.Start()) {
+        state.SkipWithError(gl.renderer ? gl.renderer : "no off-screen context");
+        return;
+    }
+    gl.SetUp(Frame(128));
+    gl.Draw();  // the renderer compiles its shaders on the first draw
+    if (gl.Middle()[3] == 0) {
+        state.SkipWithError("llvmpipe drew nothing");
+        return;
+    }
+    for (auto _ : state) gl.Draw();
+    state.counters["Mpix/s"] = benchmark::Counter(640.0 * 480.0 * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(gl.renderer);
+}
+BENCHMARK(BM_LlvmpipeBlendedFrame)->Unit(benchmark::kMillisecond);
+// The blended frame in at most half llvmpipe's time, at each width.
+BENCH_GOAL("raster blended frame/llvmpipe, 16 lanes", "BM_RasterBlendedFrame/16", "BM_LlvmpipeBlendedFrame", 0.5);
+BENCH_GOAL("raster blended frame/llvmpipe, 8 lanes", "BM_RasterBlendedFrame/8", "BM_LlvmpipeBlendedFrame", 0.5);
+BENCH_GOAL("raster blended frame/llvmpipe, 4 lanes", "BM_RasterBlendedFrame/4", "BM_LlvmpipeBlendedFrame", 0.5);
 
 // The lit set-up of the sample levels' bodies and places: three stages
 // (the texture by colour 0, doubled, into a register; that brightened by

@@ -169,7 +169,11 @@ void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
         return;
     if (!IdentitySwap(s, t.rasSwap) || !IdentitySwap(s, t.texSwap)) return;
     if (!(s.alphaComp0 == GX_ALWAYS && s.alphaComp1 == GX_ALWAYS && s.alphaOp == GX_AOP_AND)) return;
-    if (d->fogOn || s.blendMode != GX_BM_NONE || !s.colorUpdate || !s.alphaUpdate) return;
+    // Blending: none, one and one, or another blend of two channels to a lane
+    // (which only the repeating bilinear kind takes, see SetupFastSpan).
+    const int blend = BlendKind(s);
+    if (blend == kOneBlendOther && !(s.blendMode == GX_BM_BLEND && BlendFitsHalves(s.blendSrc, s.blendDst))) return;
+    if (d->fogOn || !s.colorUpdate || !s.alphaUpdate) return;
     const u32 pass[4] = {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC};
     const u32 passA[4] = {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA};
     const u32 mod[4] = {GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO};
@@ -190,9 +194,14 @@ void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     d->fastCache = u.cache;
 }
 
-// Fills the per-draw masks and picks the triangle routines for varying and flat w.
-void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
+// Fills the per-draw masks and picks the triangle routines for varying and
+// flat w; false for a blending draw of a kind that does not blend.
+bool SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
     const GXHostState& s = *d.s;
+    f->blend = BlendKind(s);
+    f->blendSrc = s.blendSrc;
+    f->blendDst = s.blendDst;
+    f->hasAlpha = HasAlpha(d.pixelFmt);
     const bool zTest = s.zCompare != 0;
     const u32 func = zTest ? (u32)s.zFunc : (u32)GX_ALWAYS;
     auto all = [](bool on) { return _mm_set1_epi32(on ? -1 : 0); };
@@ -258,12 +267,14 @@ void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
             }
         }
     }
+    if (f->blend != kOneBlendNone && kind != kFastBilinearRepeat) return false;
     fn[0] = FastSpan4(kind, false);
     fn[1] = FastSpan4(kind, true);
     if (kind == kFastBilinearRepeat && HaveAvx2() && R().lanes >= 8) {
         fn[0] = fn[1] = FastTrianglePacked;
         f->groups = HaveAvx512() && R().lanes >= 16 ? PackedGroups16 : PackedGroups8;
     }
+    return true;
 }
 
 // Whether two vertices hold the same bytes, 16 at a time without a branch
@@ -332,7 +343,7 @@ bool SetUp(const GXHostState& s, DrawSetup& d) {
         if (map < GX_MAX_TEXMAP && d.units[map].tex) d.zTexMap = (int)map;
     }
     ChooseFastPath(s, &d);
-    if (d.fast != DrawSetup::kGeneric) SetupFastSpan(d, &d.span, d.spanFn);
+    if (d.fast != DrawSetup::kGeneric && !SetupFastSpan(d, &d.span, d.spanFn)) d.fast = DrawSetup::kGeneric;
     PlanStages(s, &d);
     d.laneFn = nullptr;
     if (d.fast == DrawSetup::kGeneric && r.lanes != 0) {

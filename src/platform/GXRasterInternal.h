@@ -419,6 +419,9 @@ void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, 
                    const f32* ddx, const f32* ddy);
 // The general path's per-draw choices for the lanes (after PlanStages).
 void PlanLanes(DrawSetup* d);
+// The blend as the one-stage routine and the fast spans take it (kOneBlend*):
+// none (no blending, a copy, or one and zero), one and one, or another.
+int BlendKind(const GXHostState& s);
 // Whether the draw runs indirect texturing (GXRaster.h): a stage is set
 // indirect, there are indirect stages, and no stage uses a dynamic matrix.
 bool DrawUsesIndirect(const GXHostState& s, int numStages);

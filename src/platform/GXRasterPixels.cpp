@@ -360,16 +360,9 @@ int OneStageKind(const GXHostState& s, const DrawSetup& d) {
     int alpha = 0;
     while (alpha < 4 && memcmp(p.alphaIn, kAlphas[alpha], 4)) alpha++;
     if (alpha == 4) return -1;
-    // Blending one and zero, or a copy, writes the colour as it is; one and
-    // one adds it to what is stored, each channel saturating.
-    int blend = kOneBlendOther;
-    if (s.blendMode == GX_BM_NONE || (s.blendMode == GX_BM_LOGIC && s.blendLogic == GX_LO_COPY) ||
-        (s.blendMode == GX_BM_BLEND && s.blendSrc == GX_BL_ONE && s.blendDst == GX_BL_ZERO))
-        blend = kOneBlendNone;
-    else if (s.blendMode == GX_BM_BLEND && s.blendSrc == GX_BL_ONE && s.blendDst == GX_BL_ONE)
-        blend = kOneBlendAdd;
-    return 3 * alpha + blend;
+    return 3 * alpha + BlendKind(s);
 }
+
 
 // The indirect stages' texels at one pixel: s, t and u of each (alpha, blue
 // and green of the texel), not yet biased; false where a stage has no texture.
@@ -409,6 +402,16 @@ void IndirectCoordinate(const GXHostState& s, const GXHostTevStage& t, const Ind
 }
 
 }  // namespace
+
+// Blending one and zero, or a copy, writes the colour as it is; one and one
+// adds it to what is stored, each channel saturating.
+int BlendKind(const GXHostState& s) {
+    if (s.blendMode == GX_BM_NONE || (s.blendMode == GX_BM_LOGIC && s.blendLogic == GX_LO_COPY) ||
+        (s.blendMode == GX_BM_BLEND && s.blendSrc == GX_BL_ONE && s.blendDst == GX_BL_ZERO))
+        return kOneBlendNone;
+    if (s.blendMode == GX_BM_BLEND && s.blendSrc == GX_BL_ONE && s.blendDst == GX_BL_ONE) return kOneBlendAdd;
+    return kOneBlendOther;
+}
 
 bool DrawUsesIndirect(const GXHostState& s, int numStages) {
     if (s.numIndStages == 0) return false;

@@ -69,12 +69,13 @@ struct FastPlanes {
 };
 
 // A band of a triangle's pixels, listed row by row: each pixel's column and
-// row, the depth it holds, and what a group works out for it (colour, depth
-// and whether it passed), read and written one row run at a time.
+// row, the depth it holds (and, blending, the colour), and what a group
+// works out for it (colour, depth and whether it passed), read and written
+// one row run at a time.
 struct PixelList {
     static const int kCapacity = 8 * 81 + 24;  // a band of up to 81 chunks of eight, and room to read past it
     alignas(64) s32 x[kCapacity], y[kCapacity];
-    alignas(64) u32 stored[kCapacity], colour[kCapacity], depth[kCapacity], pass[kCapacity];
+    alignas(64) u32 stored[kCapacity], dest[kCapacity], colour[kCapacity], depth[kCapacity], pass[kCapacity];
 };
 
 struct FastSpanSetup {
@@ -90,6 +91,14 @@ struct FastSpanSetup {
     const GXTexels* tex;
     // kFastBilinearRepeat with eight or more lanes: draws a band of listed pixels.
     void (*groups)(const FastSpanSetup& f, const FastPlanes& pl, PixelList& list, int n);
+    // Blending onto what is stored, as the one-stage routine blends
+    // (kOneBlend*): none, one and one (each channel added, saturating), or
+    // another BM_BLEND whose sums fit 16 bits (BlendFitsHalves) of these
+    // factors; a frame buffer without alpha reads as alpha 255. Only
+    // kFastBilinearRepeat blends.
+    int blend;
+    u32 blendSrc, blendDst;
+    bool hasAlpha;
 };
 
 struct Edge {

@@ -214,6 +214,7 @@ QV_FAST_LANE_HELPERS
 #include "platform/GXRasterTevLanes.inc"
 #include "platform/GXRasterBlendLanes.inc"
 #include "platform/GXRasterStages.inc"
+#include "platform/GXRasterPackedLanes.inc"
 }  // namespace lanes16
 
 }  // namespace

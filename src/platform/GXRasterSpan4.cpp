@@ -100,6 +100,17 @@ void FastTriangleT(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int 
                 } else if (kKind == kFastBilinearRepeat) {
                     // Both sides powers of two, both axes repeat: wrapping is a mask.
                     texel = RepeatTexel(f, s, t, f.s.scale, f.t.scale, f.s.andMask, f.t.andMask);
+                    if (f.blend != kOneBlendNone) {
+                        // (Only this kind blends.)
+                        __m128i rb, ga;
+                        ModulatePairs(c, texel, &rb, &ga);
+                        const __m128i old = _mm_loadu_si128((const __m128i*)(colour + x));
+                        const __m128i word = f.blend == kOneBlendAdd ? FastBlend<kOneBlendAdd>(f, rb, ga, old)
+                                                                     : FastBlend<kOneBlendOther>(f, rb, ga, old);
+                        _mm_storeu_si128((__m128i*)(colour + x), Select(_mm_and_si128(pass, m.storeMask), Keep(m, word), old));
+                        _mm_storeu_si128((__m128i*)(depth + x), Select(_mm_and_si128(pass, m.zWrite), z, stored));
+                        continue;
+                    }
                 } else if (kKind == kFastBilinear) {
                     __m128i u = Fixed(s, f.s.scale), v = Fixed(t, f.t.scale);
                     __m128i u0 = _mm_srai_epi32(u, 8), v0 = _mm_srai_epi32(v, 8);

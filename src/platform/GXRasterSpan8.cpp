@@ -169,6 +169,7 @@ QV_FAST_LANE_HELPERS
 #include "platform/GXRasterTevLanes.inc"
 #include "platform/GXRasterBlendLanes.inc"
 #include "platform/GXRasterStages.inc"
+#include "platform/GXRasterPackedLanes.inc"
 }  // namespace lanes8
 
 // A run of up to eight pixels of one row: where it starts in the frame
@@ -214,10 +215,13 @@ void FastTrianglePacked(const FastSpanSetup& f, const Edge e[3], int x0, int x1,
         chunkStep[k] = _mm256_set1_epi32((s32)(e[k].a * 128));
     }
     const unsigned lastColumns = 0xFFu >> (7 - (x1 - x0) % 8);
-    const int bandRows = (PixelList::kCapacity - 24) / (8 * chunks);
+    // (Most triangles fit the list whole: no division for them.)
+    const int rows = y1 - y0 + 1;
+    const int bandRows = rows * 8 * chunks <= PixelList::kCapacity - 24 ? rows : (PixelList::kCapacity - 24) / (8 * chunks);
     PixelList list;
     PixelRun runs[PixelList::kCapacity / 8];
     const __m256i colourKeep = m.storeMask, depthKeep = m.zWrite;
+    const bool blends = f.blend != kOneBlendNone, zWrites = !_mm256_testz_si256(depthKeep, depthKeep);
     for (int band = y0; band <= y1; band += bandRows) {
         // The band's runs, and the depth each pixel holds.
         const int last = y1 < band + bandRows - 1 ? y1 : band + bandRows - 1;
@@ -225,37 +229,47 @@ void FastTrianglePacked(const FastSpanSetup& f, const Edge e[3], int x0, int x1,
         for (int y = band; y <= last; y++) {
             __m256i w0 = rowE[0], w1 = rowE[1], w2 = rowE[2];
             const __m256i yv = _mm256_set1_epi32(y);
+            // The row's words a few lines on to the right, where the next
+            // triangles of a mesh drawn across the screen read theirs: rows
+            // far apart are too many streams for the processor to foresee.
+            _mm_prefetch((const char*)(depthBuf + y * (int)GX_EFB_WIDTH + x1 + 64), _MM_HINT_T0);
+            if (blends) _mm_prefetch((const char*)(colourBuf + y * (int)GX_EFB_WIDTH + x1 + 64), _MM_HINT_T0);
             for (int c = 0, cx = x0; c < chunks; c++, cx += 8) {
                 // A negative edge value (sign bit) is outside. A row's pixels
                 // inside are one run (the triangle is convex).
                 const __m256 any = _mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(w0, w1), w2));
                 unsigned in = ~(unsigned)_mm256_movemask_ps(any) & (c + 1 < chunks ? 0xFFu : lastColumns);
-                const int first = cx + __builtin_ctz(in | 0x100u);
+                w0 = _mm256_add_epi32(w0, chunkStep[0]);
+                w1 = _mm256_add_epi32(w1, chunkStep[1]);
+                w2 = _mm256_add_epi32(w2, chunkStep[2]);
+                if (!in) continue;
+                const int first = cx + __builtin_ctz(in);
                 const int at = y * (int)GX_EFB_WIDTH + first;
                 _mm256_storeu_si256((__m256i*)(list.x + n), _mm256_add_epi32(_mm256_set1_epi32(first), lane));
                 _mm256_storeu_si256((__m256i*)(list.y + n), yv);
                 _mm256_storeu_si256((__m256i*)(list.stored + n), _mm256_loadu_si256((const __m256i*)(depthBuf + at)));
+                if (blends)
+                    _mm256_storeu_si256((__m256i*)(list.dest + n), _mm256_loadu_si256((const __m256i*)(colourBuf + at)));
                 runs[nr++] = {at, n, __builtin_popcount(in)};
                 n += __builtin_popcount(in);
-                w0 = _mm256_add_epi32(w0, chunkStep[0]);
-                w1 = _mm256_add_epi32(w1, chunkStep[1]);
-                w2 = _mm256_add_epi32(w2, chunkStep[2]);
             }
             for (int k = 0; k < 3; k++) rowE[k] = _mm256_add_epi32(rowE[k], rowStep[k]);
         }
         // The groups (eight or sixteen pixels), the last one part full.
         f.groups(f, pl, list, n);
         // Each run's pixels that passed into the frame buffer; the rest of
-        // its eight words written back as they are.
+        // its eight words written back as they are (depth only where it is
+        // written).
         for (int r = 0; r < nr; r++) {
             const PixelRun& run = runs[r];
             const __m256i take = _mm256_and_si256(_mm256_loadu_si256((const __m256i*)(list.pass + run.offset)),
                                                   _mm256_cmpgt_epi32(_mm256_set1_epi32(run.count), lane));
             u32* cp = colourBuf + run.at;
-            u32* zp = depthBuf + run.at;
             _mm256_storeu_si256((__m256i*)cp, _mm256_blendv_epi8(_mm256_loadu_si256((const __m256i*)cp),
                                                                  _mm256_loadu_si256((const __m256i*)(list.colour + run.offset)),
                                                                  _mm256_and_si256(take, colourKeep)));
+            if (!zWrites) continue;
+            u32* zp = depthBuf + run.at;
             _mm256_storeu_si256((__m256i*)zp, _mm256_blendv_epi8(_mm256_loadu_si256((const __m256i*)zp),
                                                                  _mm256_loadu_si256((const __m256i*)(list.depth + run.offset)),
                                                                  _mm256_and_si256(take, depthKeep)));

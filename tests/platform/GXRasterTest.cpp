@@ -1184,7 +1184,8 @@ TEST_F(Raster, KeptDrawSetUpSeesATextureCopiedOverBetweenDraws) {
 
 // The common cases take paths that draw several pixels at a time; each must
 // give exactly the pixels and depths the general path gives, for every
-// texture wrap and filter, depth function, pixel format and projection.
+// texture wrap and filter, depth function, pixel format and projection, and
+// (a repeating texture) blended onto the triangles drawn before.
 TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
     struct Case {
         const char* name;
@@ -1192,6 +1193,7 @@ TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
         bool zUpdate, perspective, dstAlpha;
         int tex;  // 0 none; 1 64x64 repeat linear; 2 clamp linear; 3 mirror near; 4 20x12 repeat linear; 5 repeat near
         bool giant = false;  // a view far past the buffer and triangles far into its guard band
+        u32 blendSrc = GX_BL_ONE, blendDst = GX_BL_ZERO;
     };
     const Case cases[] = {
         {"colour", GX_PF_RGBA6_Z24, GX_LEQUAL, true, false, false, 0},
@@ -1203,6 +1205,18 @@ TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
         {"repeat near dst alpha", GX_PF_RGBA6_Z24, GX_NEQUAL, true, false, true, 5},
         {"colour no depth update", GX_PF_RGB8_Z24, GX_LEQUAL, false, true, false, 0},
         {"giant repeat linear", GX_PF_RGBA6_Z24, GX_LEQUAL, true, false, false, 1, true},
+        {"repeat linear, source alpha over its inverse", GX_PF_RGBA6_Z24, GX_LEQUAL, true, false, false, 1, false,
+         GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
+        {"repeat linear perspective, one and one, rgb8", GX_PF_RGB8_Z24, GX_LESS, true, true, false, 1, false,
+         GX_BL_ONE, GX_BL_ONE},
+        {"repeat linear, destination alpha over its inverse, dst alpha, no depth update", GX_PF_RGBA6_Z24, GX_LEQUAL,
+         false, false, true, 1, false, GX_BL_DSTALPHA, GX_BL_INVDSTALPHA},
+        {"repeat linear, inverse source alpha and destination alpha, rgb565", GX_PF_RGB565_Z16, GX_ALWAYS, false, true,
+         false, 1, false, GX_BL_INVSRCALPHA, GX_BL_DSTALPHA},
+        {"giant repeat linear, source alpha and one", GX_PF_RGBA6_Z24, GX_LEQUAL, true, false, false, 1, true,
+         GX_BL_SRCALPHA, GX_BL_ONE},
+        {"repeat near, source alpha over its inverse", GX_PF_RGBA6_Z24, GX_LEQUAL, true, false, false, 5, false,
+         GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
     };
     std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
     std::vector<u8> odd = Tiled565(20, 12, [](u32 x, u32 y) -> u16 { return (u16)(x * 4099 + y * 313); });
@@ -1213,6 +1227,7 @@ TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
         Clear({10, 20, 30, 40}, 0xF00000);
         GXSetZMode(1, c.zFunc, c.zUpdate);
         GXSetDstAlpha(c.dstAlpha, 77);
+        GXSetBlendMode(GX_BM_BLEND, c.blendSrc, c.blendDst, GX_LO_NOOP);
         if (c.giant) {
             // A view far larger than the buffer: its guard band reaches far.
             GXSetViewport(0, 0, 4096, 4096, 0, 1);

@@ -19,6 +19,7 @@ QVPhysics_Internal_odeGlobal& G() { return QVPhysics_Internal::globalPhysics; }
 // ---------------------------------------------------------------------------
 // Contact joints.
 
+
 void dJointSetContact(QVContactJoint* j, const dContact* c) { j->contact = *c; }
 dContact* dJointGetContact(QVContactJoint* j) { return &j->contact; }
 void dJointSetContactUpdateFrame(QVContactJoint* j, int frame) { j->stamp = frame; }
@@ -29,10 +30,15 @@ namespace {
 
 int SlotOf(const QVContactJoint* j, dBodyID body) { return j->body[0] == body ? 0 : 1; }
 
+QVContactJoint* Head(dBodyID body) {
+    QVContactJoint** head = G().contactsOn.Find(body);
+    return head ? *head : nullptr;
+}
+
 void Link(QVContactJoint* j) {
     for (int s = 0; s < 2; s++) {
         if (!j->body[s]) continue;
-        QVContactJoint*& head = G().contactsOn[j->body[s]];
+        QVContactJoint*& head = G().contactsOn.Get(j->body[s]);
         j->prev[s] = nullptr;
         j->next[s] = head;
         if (head) head->prev[SlotOf(head, j->body[s])] = j;
@@ -47,7 +53,7 @@ void Unlink(QVContactJoint* j) {
         if (QVContactJoint* p = j->prev[s])
             p->next[SlotOf(p, j->body[s])] = j->next[s];
         else
-            G().contactsOn[j->body[s]] = j->next[s];
+            G().contactsOn.Get(j->body[s]) = j->next[s];
         j->next[s] = j->prev[s] = nullptr;
     }
 }
@@ -56,8 +62,7 @@ void Unlink(QVContactJoint* j) {
 template <class Visit>
 void ForContactsOn(dBodyID body, Visit&& visit) {
     if (!body) return;
-    auto it = G().contactsOn.find(body);
-    for (QVContactJoint* j = it != G().contactsOn.end() ? it->second : nullptr; j; j = j->next[SlotOf(j, body)]) visit(j);
+    for (QVContactJoint* j = Head(body); j; j = j->next[SlotOf(j, body)]) visit(j);
 }
 
 // Of two supports of one body, the deeper is the better; their places in the
@@ -67,17 +72,34 @@ bool Better(const QVContactJoint* a, const QVContactJoint* b) {
     return da > db || (da == db && a < b);
 }
 
+// The supports' places in their bodies' orders are needed only when the pool
+// is full: they are counted for every contact in use when a full pool first
+// needs them, then kept up to date until the step's stale contacts are freed.
+
 // A support leaves its body's order: the body's worse supports move up one.
 void Unrank(QVContactJoint* j) {
     if (!j->holds) return;
-    ForContactsOn(j->holds, [&](QVContactJoint* k) { k->better -= k != j && k->holds == j->holds && Better(j, k); });
+    if (G().contactRanksKept)
+        ForContactsOn(j->holds, [&](QVContactJoint* k) { k->better -= k != j && k->holds == j->holds && Better(j, k); });
     j->holds = nullptr;
+}
+
+// Every contact in use takes its place in its body's order.
+void RankAll() {
+    QVPhysics_Internal_odeGlobal& g = G();
+    for (int i = 0; i < g.contactUsedCount; i++) {
+        QVContactJoint* j = g.contactUsedList[i];
+        j->better = 0;
+        if (!j->holds) continue;
+        ForContactsOn(j->holds, [&](QVContactJoint* k) { j->better += k != j && k->holds == j->holds && Better(k, j); });
+    }
+    g.contactRanksKept = true;
 }
 
 // A support takes its place in its body's order.
 void Rank(QVContactJoint* j) {
     j->better = 0;
-    if (!j->holds) return;
+    if (!j->holds || !G().contactRanksKept) return;
     ForContactsOn(j->holds, [&](QVContactJoint* k) {
         if (k == j || k->holds != j->holds) return;
         if (Better(k, j))
@@ -101,14 +123,12 @@ void dJointArrayDetachFromBodies(QVContactJoint** joints, int n) {
 }
 
 void QVPhysics_ForgetContactsOn(dBodyID body) {
-    auto it = G().contactsOn.find(body);
-    while (it != G().contactsOn.end() && it->second) {
-        QVContactJoint* j = it->second;
+    if (!body) return;
+    while (QVContactJoint* j = Head(body)) {
         Unrank(j);
         if (j->joint) dJointAttach(j->joint, nullptr, nullptr);
         Unlink(j);
         j->body[0] = j->body[1] = nullptr;
-        it = G().contactsOn.find(body);
     }
 }
 
@@ -133,16 +153,18 @@ void QVPhysics_Internal_odeGlobal::freeStaleContacts() {
         contactFreeList[contactFreeCount++] = j;
         contactUsedList[i] = contactUsedList[--contactUsedCount];
     }
+    contactRanksKept = false;
 }
 
 void QVPhysics_Internal_odeGlobal::freeAllContacts() {
-    contactsOn.clear();
+    contactsOn.Clear();
     for (int i = 0; i < contactCapacity; i++) {
         contactFreeList[i] = contactPool[i];
         contactPool[i]->holds = nullptr;
     }
     contactFreeCount = contactCapacity;
     contactUsedCount = 0;
+    contactRanksKept = false;
 }
 
 namespace {
@@ -205,6 +227,7 @@ void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, uns
             int better = 0;  // the held body's supports at least as deep as this contact
             ForContactsOn(holds, [&](QVContactJoint* j) { better += j->holds == holds && j->contact.geom.depth >= c.geom.depth; });
             const int rank = holds ? std::max(1, kRankFirstSupport - better) : 0;
+            if (!g.contactRanksKept) RankAll();
             QVContactJoint* least = nullptr;
             int leastRank = 0;
             for (int k = 0; k < g.contactUsedCount; k++) {
@@ -230,10 +253,18 @@ void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, uns
     else
         c.surface.mu = 100;
     dJointSetContact(chosen, &c);
-    // The ODE joint of the contact is made again for each step it takes part in.
-    if (chosen->joint) dJointDestroy(chosen->joint);
-    chosen->joint = dJointCreateContact(g.world, nullptr, &chosen->contact);
-    dJointAttach(chosen->joint, body1, body2);
+    // The ODE joint of the contact links its bodies (their islands, what is
+    // connected to what). The row solver reads the contact from the record, so
+    // a joint found again between the same two bodies, in the same order,
+    // stays as it is; ODE's own step reads the contact from the joint, so
+    // while that step is still to come the joint is made again.
+    const bool keep = chosen->joint && g_ODE_useNewQuickStep && dJointGetBody(chosen->joint, 0) == body1 &&
+                      dJointGetBody(chosen->joint, 1) == body2;
+    if (!keep) {
+        if (chosen->joint) dJointDestroy(chosen->joint);
+        chosen->joint = dJointCreateContact(g.world, nullptr, &chosen->contact);
+        dJointAttach(chosen->joint, body1, body2);
+    }
     Unlink(chosen);
     chosen->body[0] = body1;
     chosen->body[1] = body2;
@@ -247,7 +278,7 @@ void AttachContacts(int n, dBodyID body1, dBodyID body2, unsigned int flags1, un
     int order[kPhysScratchContacts];
     n = std::min(n, kPhysScratchContacts);
     for (int i = 0; i < n; i++) order[i] = i;
-    std::stable_sort(order, order + n, [&](int a, int b) { return g.contact[a].geom.depth > g.contact[b].geom.depth; });
+    DeepestFirst(order, n, [&](int i) { return g.contact[i].geom.depth; });
     for (int k = 0; k < n; k++) AttachContact(order[k], body1, body2, flags1, flags2);
 }
 

@@ -7,9 +7,9 @@
 #include "qv/math/Matrix.h"
 #include "qv/physics/QVODE.h"
 #include "qv/physics/QVPhysicsBroadPhase.h"
+#include "qv/core/QVPtrMap.h"
 #include "qv/core/StructList.h"
 
-#include <unordered_map>
 
 struct QVPhysicsActor_Internal;
 struct QVPhysics_Internal_odeGlobal;
@@ -100,6 +100,17 @@ struct QVContactJoint {
     QVContactJoint* next[2];
     QVContactJoint* prev[2];
 };
+// Puts n indices in the order of falling `depth(index)`, equal depths in the
+// order they were in (n is at most the scratch contacts).
+template <class Depth>
+void DeepestFirst(int* order, int n, Depth&& depth) {
+    for (int i = 1; i < n; i++) {
+        const int v = order[i];
+        int k = i;
+        for (; k > 0 && depth(order[k - 1]) < depth(v); k--) order[k] = order[k - 1];
+        order[k] = v;
+    }
+}
 void dJointSetContact(QVContactJoint* joint, const dContact* contact);
 dContact* dJointGetContact(QVContactJoint* joint);
 void dJointSetContactUpdateFrame(QVContactJoint* joint, int frame);
@@ -364,7 +375,8 @@ struct QVPhysics_Internal_odeGlobal {
     int contactFrameCounter;
     // The first contact record on each body; ODE's own joint list of a body is
     // walked from its start for every joint asked for.
-    std::unordered_map<dBodyID, QVContactJoint*> contactsOn;
+    QVPtrMap<QVContactJoint*> contactsOn;
+    bool contactRanksKept;  // the supports' `better` counts are up to date (see AttachContact)
     dGeomID sweptSphere;
     dGeomID sweptSphereTemp;
     dGeomID sweptRay;

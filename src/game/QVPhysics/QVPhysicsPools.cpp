@@ -209,7 +209,7 @@ void QVPhysics_Internal_odeGlobal::DestroyPools() {
     contactPool = contactFreeList = contactUsedList = nullptr;
     contactCapacity = 0;
     contactFreeCount = contactUsedCount = 0;
-    contactsOn.clear();
+    contactsOn.Clear();
     for (PhysicsPtrList* l : {&freeUniversalJointList, &usedUniversalJointList}) {
         for (void* p : *l) dJointDestroy((dJointID)p);
         DestroyList(*l);

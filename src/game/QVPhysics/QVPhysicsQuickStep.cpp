@@ -23,7 +23,8 @@ void QVPhysics_RowQuickStep(float h) {
         if (!c->joint || (!c->body[0] && !c->body[1])) continue;
         joints[nj++] = QVRowJoint{{c->body[0], c->body[1]}, &c->contact, nullptr, c->lambda, 0, 0};
     }
-    for (int i = 0; i < kPhysUniversalJoints; i++) {
+    // Only joints handed out are attached: none handed out, none to look at.
+    for (int i = 0; i < kPhysUniversalJoints && g.usedUniversalJointList.Count() > 0; i++) {
         dJointID u = g.universalJointMemory[i];
         if (!u) continue;
         dBodyID b0 = dJointGetBody(u, 0), b1 = dJointGetBody(u, 1);

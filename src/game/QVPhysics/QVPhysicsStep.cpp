@@ -58,7 +58,7 @@ void attachContactsFromContactArray(dBodyID body, dGeomID geom, QVContact* conta
     int n = 0;
     for (int i = 0; i < count && n < kPhysScratchContacts; i++)
         if (!IsValidForceFieldPenetration(geom, contacts[i].matID)) order[n++] = i;
-    std::stable_sort(order, order + n, [&](int a, int b) { return contacts[a].depth > contacts[b].depth; });
+    DeepestFirst(order, n, [&](int i) { return contacts[i].depth; });
     for (int s = 0; s < n; s++) {
         const QVContact& k = contacts[order[s]];
         dContact& c = g.contact[s];

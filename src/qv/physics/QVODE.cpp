@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "qv/core/QVPtrMap.h"
 #include "qv/math/Matrix.h"
 #include "qv/physics/QVSweptCapsule.h"
 
@@ -30,9 +31,10 @@ struct ODEState {
     float angularThreshold = 0.8f;
     int adisSteps = 10;  // ODE's defaults
     float adisTime = 0.0f;
-    std::unordered_map<dBodyID, AdisState> adis;
+    QVPtrMap<AdisState> adis;
     unsigned visit = 0;
     std::vector<dBodyID> island, stack;  // the island walk's scratch, kept between steps
+    std::vector<int> ready;              // the step's ready bodies (their places in adis)
     std::unordered_map<dGeomID, bool> internalCollisions;
 };
 ODEState sODE;
@@ -139,24 +141,23 @@ void QVODE_QuickStep(dWorldID world, float dt) {
 // Auto-disable.
 
 void QVODE_AdisRegister(dBodyID body) {
-    AdisState& s = sODE.adis[body];
+    AdisState& s = sODE.adis.Get(body);
     s.steps = sODE.adisSteps;
     s.time = sODE.adisTime;
     s.linear = s.angular = -1.0f;
 }
 
 void QVODE_AdisSetThresholds(dBodyID body, float linear, float angular) {
-    auto it = sODE.adis.find(body);
-    if (it == sODE.adis.end()) return;
-    it->second.linear = linear;
-    it->second.angular = angular;
+    AdisState* s = sODE.adis.Find(body);
+    if (!s) return;
+    s->linear = linear;
+    s->angular = angular;
 }
 
-void QVODE_AdisForgetAll() { sODE.adis.clear(); }
+void QVODE_AdisForgetAll() { sODE.adis.Clear(); }
 
 void QVODE_AdisSetEnabled(dBodyID body, bool on) {
-    auto it = sODE.adis.find(body);
-    if (it != sODE.adis.end()) it->second.enabled = on;
+    if (AdisState* s = sODE.adis.Find(body)) s->enabled = on;
 }
 
 void QVODE_AdisSetDefaults(float linearThreshold, float angularThreshold, int steps, float time) {
@@ -173,7 +174,10 @@ void QVODE_AdisGetDefaults(float* steps, float* time) {
 
 void QVODE_AdisStep(dWorldID world, float dt) {
     // Each awake body counts its idle steps and time down.
-    for (auto& [body, s] : sODE.adis) {
+    sODE.ready.clear();
+    for (int i = 0; i < sODE.adis.Count(); i++) {
+        dBodyID body = (dBodyID)sODE.adis.KeyAt(i);
+        AdisState& s = sODE.adis.ValueAt(i);
         s.ready = false;
         if (!s.enabled || !dBodyIsEnabled(body) || dBodyGetWorld(body) != world) continue;
         const double lin = s.linear >= 0 ? s.linear : sODE.linearThreshold;
@@ -191,12 +195,15 @@ void QVODE_AdisStep(dWorldID world, float dt) {
         if (s.steps > 0) s.steps--;
         if (s.time > 0.0f) s.time -= dt;
         s.ready = s.steps <= 0 && s.time <= 0.0f;
+        if (s.ready) sODE.ready.push_back(i);
     }
     // Bodies joined to one another fall asleep together, when every awake body
     // of their island is ready: a body put to sleep under an awake neighbour
     // would be woken by it at once, without the contacts that held it.
     const unsigned walked = sODE.visit;  // walks of this step are numbered above it
-    for (auto& [body, s] : sODE.adis) {
+    for (int i : sODE.ready) {
+        dBodyID body = (dBodyID)sODE.adis.KeyAt(i);
+        AdisState& s = sODE.adis.ValueAt(i);
         if (!s.ready || s.visit > walked) continue;
         sODE.visit++;
         bool allReady = true;
@@ -211,16 +218,16 @@ void QVODE_AdisStep(dWorldID world, float dt) {
                 dJointID j = dBodyGetJoint(b, k);
                 dBodyID other = dJointGetBody(j, 0) == b ? dJointGetBody(j, 1) : dJointGetBody(j, 0);
                 if (!other || other == b || !dBodyIsEnabled(other)) continue;
-                auto it = sODE.adis.find(other);
-                if (it == sODE.adis.end() || !it->second.ready) allReady = false;
-                if (it == sODE.adis.end() || it->second.visit == sODE.visit) continue;
-                it->second.visit = sODE.visit;
+                AdisState* o = sODE.adis.Find(other);
+                if (!o || !o->ready) allReady = false;
+                if (!o || o->visit == sODE.visit) continue;
+                o->visit = sODE.visit;
                 sODE.stack.push_back(other);
             }
         }
         if (!allReady) continue;
         for (dBodyID b : sODE.island) {
-            AdisState& t = sODE.adis[b];
+            AdisState& t = sODE.adis.Get(b);
             dBodySetLinearVel(b, 0, 0, 0);
             dBodySetAngularVel(b, 0, 0, 0);
             dBodyDisable(b);
@@ -232,24 +239,24 @@ void QVODE_AdisStep(dWorldID world, float dt) {
 }
 
 void dBodyGetAdisState(dBodyID body, float* steps, float* time) {
-    auto it = sODE.adis.find(body);
-    *steps = it != sODE.adis.end() ? (float)it->second.steps : 0.0f;
-    *time = it != sODE.adis.end() ? it->second.time : 0.0f;
+    const AdisState* s = sODE.adis.Find(body);
+    *steps = s ? (float)s->steps : 0.0f;
+    *time = s ? s->time : 0.0f;
 }
 
 void QVODE_BodyEnable(dBodyID body) {
     dBodyEnable(body);
-    auto it = sODE.adis.find(body);
-    if (it == sODE.adis.end()) return;
-    it->second.steps = sODE.adisSteps;
-    it->second.time = sODE.adisTime;
+    AdisState* s = sODE.adis.Find(body);
+    if (!s) return;
+    s->steps = sODE.adisSteps;
+    s->time = sODE.adisTime;
 }
 
 void dBodySetAdisState(dBodyID body, float steps, float time) {
-    auto it = sODE.adis.find(body);
-    if (it == sODE.adis.end()) return;
-    it->second.steps = (int)steps;
-    it->second.time = time;
+    AdisState* s = sODE.adis.Find(body);
+    if (!s) return;
+    s->steps = (int)steps;
+    s->time = time;
 }
 
 void dGeomSetWantsInternalCollisions(dGeomID geom, bool on) {

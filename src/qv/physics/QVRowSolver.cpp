@@ -69,8 +69,6 @@ void Sanitise(Row& r) {
 int SOR_LCP_PI(int m, int nb, Row* rows, InvMassData* invMass, const RowSolverParams& params) {
     if (m <= 0) return 0;
     const int mark = gQVODETempMemory.getTempMemCurrentMark();
-    int* order = (int*)gQVODETempMemory.allocTempMem((int)sizeof(int) * m);
-    if (!order) return -1;
     for (int i = 0; i < m; i++) {
         Row& r = rows[i];
         Sanitise(r);
@@ -132,11 +130,17 @@ int SOR_LCP_PI(int m, int nb, Row* rows, InvMassData* invMass, const RowSolverPa
         r.rhs() *= Ad;
         r.adcfm() = Ad * r.cfm();
     }
+    // The rows in the order they are relaxed in, as addresses.
+    Row** order = (Row**)gQVODETempMemory.allocTempMem((int)sizeof(Row*) * m);
+    if (!order) {
+        gQVODETempMemory.freeTempMemToMark(mark);
+        return -1;
+    }
     int n = 0;
     for (int i = 0; i < m; i++)
-        if (rows[i].findex < 0) order[n++] = i;
+        if (rows[i].findex < 0) order[n++] = &rows[i];
     for (int i = 0; i < m; i++)
-        if (rows[i].findex >= 0) order[n++] = i;
+        if (rows[i].findex >= 0) order[n++] = &rows[i];
     // A row without a second body reads and writes a block that stays zero
     // (its second Jacobian is zero), so that the loop needs no branch: one
     // block per body, so that rows on different bodies do not wait on one
@@ -153,6 +157,7 @@ int SOR_LCP_PI(int m, int nb, Row* rows, InvMassData* invMass, const RowSolverPa
         if (!rows[i].acc2) rows[i].acc2 = spare(rows[i]);
         if (!rows[i].acc1) rows[i].acc1 = spare(rows[i]);
     }
+    const V4 xyz = Xyz(V4{1, 1, 1, 1});
     int iteration = 0;
     while (iteration < params.iterations) {
         if ((iteration & 7) == 0) {
@@ -160,7 +165,7 @@ int SOR_LCP_PI(int m, int nb, Row* rows, InvMassData* invMass, const RowSolverPa
             for (int k = 1; k < m; k++) {
                 seed = (seed * 1664525ul + 1013904223ul) & 0xfffffffful;
                 const int s = (int)(seed % (unsigned long)(k + 1));
-                const int t = order[k];
+                Row* const t = order[k];
                 order[k] = order[s];
                 order[s] = t;
             }
@@ -169,13 +174,14 @@ int SOR_LCP_PI(int m, int nb, Row* rows, InvMassData* invMass, const RowSolverPa
         iteration++;
         float err = 0;
         for (int o = 0; o < m; o++) {
-            Row& r = rows[order[o]];
+            Row& r = *order[o];
             float* a1 = r.acc1;
             float* a2 = r.acc2;
-            // Four lanes at a time; the fourth word of every vector carries a
-            // scalar of the row, so it is masked off.
-            const V4 j = Xyz(Load(r.J1l)) * Load(a1) + Xyz(Load(r.J1a)) * Load(a1 + 4) +
-                         Xyz(Load(r.J2l)) * Load(a2) + Xyz(Load(r.J2a)) * Load(a2 + 4);
+            // Four lanes at a time. The fourth word of every vector carries a
+            // scalar of the row and the accumulators' is spare: the fourth
+            // lane's sums are never read, so nothing is masked off.
+            const V4 l1 = Load(a1), w1 = Load(a1 + 4), l2 = Load(a2), w2 = Load(a2 + 4);
+            const V4 j = Load(r.J1l) * l1 + Load(r.J1a) * w1 + Load(r.J2l) * l2 + Load(r.J2a) * w2;
             float delta = r.rhs() - r.adcfm() * r.lambda() - (j[0] + j[1] + j[2]);
             if (std::isnan(delta)) continue;
             float lo = r.lo(), hi = r.hi();
@@ -189,11 +195,15 @@ int SOR_LCP_PI(int m, int nb, Row* rows, InvMassData* invMass, const RowSolverPa
             next = next < lo ? lo : next > hi ? hi : next;
             delta = next - old;
             r.lambda() = next;
-            const V4 d = {delta, delta, delta, delta};
-            Store(a1, Load(a1) + Xyz(Load(r.iMJ1l)) * d);
-            Store(a1 + 4, Load(a1 + 4) + Xyz(Load(r.iMJ1a)) * d);
-            Store(a2, Load(a2) + Xyz(Load(r.iMJ2l)) * d);
-            Store(a2 + 4, Load(a2 + 4) + Xyz(Load(r.iMJ2a)) * d);
+            // The spare words take the scalars times zero, so that they keep
+            // no growing values.
+            const V4 d = V4{delta, delta, delta, delta} * xyz;
+            // The two bodies' blocks are apart (a row's two bodies differ; a row
+            // without either has zero in every part), so what was read stands.
+            Store(a1, l1 + Load(r.iMJ1l) * d);
+            Store(a1 + 4, w1 + Load(r.iMJ1a) * d);
+            Store(a2, l2 + Load(r.iMJ2l) * d);
+            Store(a2 + 4, w2 + Load(r.iMJ2a) * d);
             err += std::fabs(delta);
         }
         if (err / (float)m < params.tolerance) break;

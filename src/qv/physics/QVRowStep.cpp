@@ -405,6 +405,7 @@ void StepIsland(dBodyID* bodies, int nb, JointRef* joints, const int* ends, int 
         }
         g_RowStepStats.solves++;
         g_RowStepStats.iterations += it;
+        g_RowStepStats.rows += m;
     }
     jc = jcopy;
     for (int i = 0; i < nj; i++) {

@@ -17,7 +17,7 @@ struct QVRowJoint {
 };
 
 struct QVRowStepStats {
-    long steps, islands, solves, iterations;
+    long steps, islands, solves, iterations, rows;
 };
 extern QVRowStepStats g_RowStepStats;
 
