@@ -128,14 +128,15 @@ void BanterActor::Init(const char* code, BanterActors* actors) {
         if (animScr.pTemplate) animScr.Deinit();
         return;
     }
-    if (!animScr.pTemplate) return;
-    animScr.pModel = pModel;
-    animScr.CalculateSubObjectIndices();
-    animScr.SetAnimation(QVModel_GetAnimation(pModel));
-    pAnim = animScr.GetAnim(pReflect->pAnimName);
+    if (animScr.pTemplate) {
+        animScr.pModel = pModel;
+        animScr.CalculateSubObjectIndices();
+        animScr.SetAnimation(QVModel_GetAnimation(pModel));
+        pAnim = animScr.GetAnim(pReflect->pAnimName);
+    }
     if (!pAnim && pReflect->pAnimName)
-        OSReport("Banter: the portrait script \"%s\" of %s has no talk animation \"%s\"\n", name, pName,
-                 pReflect->pAnimName);
+        OSReport("Banter: the portrait \"%s\" of %s has no animation script with the talk \"%s\"; it does not talk\n",
+                 name, pName, pReflect->pAnimName);
 }
 
 void BanterActor::Deinit() {
