@@ -682,7 +682,7 @@ FUZZ_TARGETS ?=
 # starts, a word of its subtitle in "Font_Arial", whose pages are shared by colour channel ("banter line
 # "T88_HelloHE": The sign court! The board says <FONT=Font_Arial>THIS WAY</FONT>: follow the arrows."), and
 # the court's warden answers it ("banter line "T88_HelloWD": Welcome to my court. ..."), its portrait in the
-# right-hand box a bust drawn live that talks, opening its jaw and nodding, while its line is heard (frame 300):
+# right-hand box a bust drawn live that talks, opening its jaw and nodding, while its line is heard (frame 270):
 #   make run RUN_ARGS="--frames=600 --input=data/input/render12_court.txt --screenshot=out --screenshot-every=30 level=t88"
 # The mesa yard of "t91": the hero waits on the stepping plate on the mesa's top ("Platform: T91Hero 1 rides
 # T84Plate 30") while the porter walks toward it, sprints off it into the range dummy and rams it ("Actor:

@@ -74,7 +74,8 @@ class Mesh:
         self.parts.append((name, []))
 
     def face(self, corners, colour, inside):
-        """A flat polygon of a solid whose inside holds the point `inside`."""
+        """A flat polygon of a solid whose inside holds the point `inside`,
+        wound so that its front, the side drawn, faces out."""
         a, b, c = corners[0], corners[1], corners[2]
         u = tuple(b[i] - a[i] for i in range(3))
         v = tuple(c[i] - a[i] for i in range(3))
@@ -82,6 +83,7 @@ class Mesh:
         middle = tuple(sum(p[i] for p in corners) / len(corners) for i in range(3))
         if sum(n[i] * (middle[i] - inside[i]) for i in range(3)) < 0:
             n = tuple(-c for c in n)
+            corners = list(reversed(corners))
         lit = max(0.0, sum(n[i] * LIGHT_DIR[i] for i in range(3)))
         shade = min(len(SHADES) - 1, int(lit * len(SHADES)))
         index = []
@@ -90,21 +92,30 @@ class Mesh:
             index.append(len(self.verts))
         self.parts[-1][1].append((index, swatch(colour, shade)))
 
-    def box(self, x0, x1, y0, y1, z0, z1, colour):
-        self.rings([(y0, (x0, x1), (z0, z1)), (y1, (x0, x1), (z0, z1))], colour, sides=4)
+    def box(self, x0, x1, y0, y1, z0, z1, colour, faces="front back left right top bottom"):
+        """A box with only the faces named (the others are never seen)."""
+        c = ((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2)
+        quads = {
+            "front": [(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0)],
+            "back": [(x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)],
+            "left": [(x0, y0, z0), (x0, y1, z0), (x0, y1, z1), (x0, y0, z1)],
+            "right": [(x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)],
+            "bottom": [(x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)],
+            "top": [(x0, y1, z0), (x1, y1, z0), (x1, y1, z1), (x0, y1, z1)],
+        }
+        for name in faces.split():
+            self.face(quads[name], colour, c)
 
-    def rings(self, rings, colour, sides=8):
-        """A solid through rings (y, (x0, x1), (z0, z1)) of `sides` corners: an
-        octagon (or a rectangle) inside each ring's box, closed at both ends."""
+    def rings(self, rings, colour, sides=8, caps="bottom top"):
+        """A solid through rings (y, (x0, x1), (z0, z1)) of `sides` corners, a
+        polygon with a flat front inside each ring's box, closed by the caps
+        named (the others are hidden inside the next part)."""
         loops = []
         for y, (x0, x1), (z0, z1) in rings:
             cx, cz, rx, rz = (x0 + x1) / 2, (z0 + z1) / 2, (x1 - x0) / 2, (z1 - z0) / 2
-            if sides == 4:
-                corners = [(x0, z0), (x1, z0), (x1, z1), (x0, z1)]
-            else:
-                k = 1.0 / math.cos(math.pi / sides)
-                corners = [(cx + rx * k * math.cos(a), cz + rz * k * math.sin(a))
-                           for a in (-math.pi / 2 - math.pi / sides + 2 * math.pi * i / sides for i in range(sides))]
+            k = 1.0 / math.cos(math.pi / sides)
+            corners = [(cx + rx * k * math.cos(a), cz + rz * k * math.sin(a))
+                       for a in (-math.pi / 2 - math.pi / sides + 2 * math.pi * i / sides for i in range(sides))]
             loops.append([(x, y, z) for x, z in corners])
         n = len(loops[0])
         inside = tuple(sum(p[i] for loop in loops for p in loop) / (n * len(loops)) for i in range(3))
@@ -112,8 +123,10 @@ class Mesh:
             for i in range(n):
                 j = (i + 1) % n
                 self.face([lo[i], hi[i], hi[j], lo[j]], colour, inside)
-        self.face(list(loops[0]), colour, inside)
-        self.face(list(reversed(loops[-1])), colour, inside)
+        if "bottom" in caps:
+            self.face(list(loops[0]), colour, inside)
+        if "top" in caps:
+            self.face(list(loops[-1]), colour, inside)
 
     def obj(self):
         out = ["# %s (%s)." % (NAME, MADE),
@@ -129,36 +142,41 @@ class Mesh:
 
 
 def bust():
+    """The parts, with no face that is never seen from the portrait's camera
+    (the faces inside other parts, the chest's lower half): every triangle
+    costs the portrait's frame."""
     m = Mesh()
+    thin = "front left right"  # features standing a little off the face
     m.part("body")
-    m.rings([(0, (-28, 28), (-13, 13)), (34, (-30, 30), (-14, 14)), (42, (-22, 22), (-12, 12)),
-             (45, (-12, 12), (-9, 9))], "coat")
-    m.rings([(43, (-11, 11), (-9.5, 9.5)), (50, (-9, 9), (-8, 8))], "gold")
+    m.rings([(30, (-29, 29), (-13.5, 13.5)), (36, (-30, 30), (-14, 14)), (42, (-22, 22), (-12, 12)),
+             (45, (-12, 12), (-9, 9))], "coat", sides=6, caps="")
+    m.rings([(43, (-11, 11), (-9.5, 9.5)), (50, (-9, 9), (-8, 8))], "gold", sides=6, caps="top")
     m.part("neck")
-    m.rings([(46, (-6.5, 6.5), (-6, 6)), (59, (-6, 6), (-5.5, 5.5))], "skin")
+    m.rings([(46, (-6.5, 6.5), (-6, 6)), (59, (-6, 6), (-5.5, 5.5))], "skin", sides=6, caps="")
     m.part("head")
     m.rings([(59, (-9, 9), (-9.5, 8.5)), (63, (-10.5, 10.5), (-11.5, 10)), (75, (-11, 11), (-12, 10.5)),
-             (80, (-10, 10), (-11, 10))], "skin")
+             (80, (-10, 10), (-11, 10))], "skin", caps="")
     front = -11.6
-    m.box(-4.5, 4.5, 59.5, 60.8, front - 0.4, front + 2, "lip")                 # upper lip
-    m.box(-1.8, 1.8, 61.5, 67, front - 3, front + 1, "skin")                   # nose
+    m.box(-4.5, 4.5, 59.5, 60.8, front - 0.4, front + 2, "lip", thin + " bottom")  # upper lip
+    m.box(-1.8, 1.8, 61.5, 67, front - 3, front + 1, "skin", thin + " bottom")     # nose
     for side in (-1, 1):
         x0, x1 = sorted((side * 2.5, side * 7.5))
-        m.box(x0, x1, 66.5, 69.5, front - 0.3, front + 1, "white")             # eye
+        m.box(x0, x1, 66.5, 69.5, front - 0.3, front + 1, "white", thin)          # eye
         px0, px1 = sorted((side * 3.8, side * 6.2))
-        m.box(px0, px1, 66.8, 69.2, front - 0.6, front, "pupil")               # pupil
+        m.box(px0, px1, 66.8, 69.2, front - 0.6, front, "pupil", thin)            # pupil
         bx0, bx1 = sorted((side * 2, side * 8))
-        m.box(bx0, bx1, 70.8, 72.3, front - 0.6, front + 1, "brow")            # brow
+        m.box(bx0, bx1, 70.8, 72.3, front - 0.6, front + 1, "brow", thin + " top")  # brow
         ex0, ex1 = sorted((side * 10, side * 12.3))
-        m.box(ex0, ex1, 63, 70, -2, 2.5, "skin")                                # ear
-    m.box(-5, 5, 55.5, 59.4, -9.8, -3, "mouth")                                 # inside the mouth
+        m.box(ex0, ex1, 63, 70, -2, 2.5, "skin", "front back top " + ("left" if side < 0 else "right"))  # ear
+    m.box(-5, 5, 55.5, 59.4, -9.8, -3, "mouth", "front")                           # inside the mouth
     # The peaked cap: its crown, its gold band and its peak.
-    m.rings([(76, (-11.8, 11.8), (-12.6, 11.2)), (86, (-10.5, 10.5), (-11.5, 10))], "coat")
-    m.rings([(76, (-12, 12), (-12.8, 11.4)), (78.5, (-12, 12), (-12.8, 11.4))], "gold")
-    m.box(-9, 9, 76, 77, -19, -11, "pupil")
+    m.rings([(76, (-11.8, 11.8), (-12.6, 11.2)), (86, (-10.5, 10.5), (-11.5, 10))], "coat", caps="top")
+    m.rings([(76, (-12, 12), (-12.8, 11.4)), (78.5, (-12, 12), (-12.8, 11.4))], "gold", caps="")
+    m.box(-9, 9, 76, 77, -19, -11, "pupil", "front left right top bottom")
     m.part("jaw")
-    m.rings([(50.5, (-6.5, 6.5), (-10, 1)), (55, (-8.5, 8.5), (-11.2, 3)), (59.4, (-9, 9), (-11.4, 3.5))], "skin")
-    m.box(-4.5, 4.5, 58.2, 59.4, front - 0.2, front + 1.5, "lip")             # lower lip
+    m.rings([(50.5, (-6.5, 6.5), (-10, 1)), (55, (-8.5, 8.5), (-11.2, 3)), (59.4, (-9, 9), (-11.4, 3.5))], "skin",
+            caps="bottom")
+    m.box(-4.5, 4.5, 58.2, 59.4, front - 0.2, front + 1.5, "lip", thin + " top")  # lower lip
     return m
 
 
@@ -240,7 +258,7 @@ def texture():
 
 def material():
     return ("// %s (%s).\n// The warden's colours, each at five shades: the standard material over the texture\n"
-            "// of the same name, on both faces.\nname = %s\nalias = %s\ncullMode = 0\ncolor = 1 1 1 1\n"
+            "// of the same name.\nname = %s\nalias = %s\ncolor = 1 1 1 1\n"
             % (SKIN, MADE, SKIN, SKIN))
 
 

@@ -234,10 +234,10 @@ TEST(SampleLevelSignCourt, MarqueeScrollsPanelsMoveNamesBecomeBitsAndTheWardenAn
     // Frame 150: the board with its arrows part way along and the four
     // panels' pictures part way through their moves, the greeting's subtitle
     // with its word in the pop-ups' font, the hero's portrait in the left
-    // box. Frame 300: the warden's answer, its face in the right box with the
+    // box. Frame 270: the warden's answer, its face in the right box with the
     // mouth open.
     ExpectWatchedLevelPasses("signcourt", "render12_court.txt", 600, Check, "t88", Watch,
-                             {150, "t88_court_frame150.png"}, "", {300, "t88_court_frame300.png"});
+                             {150, "t88_court_frame150.png"}, "", {270, "t88_court_frame270.png"});
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(BanterPortrait, AModelSpeakerGetsItsModelScriptAndTalkAndAMaterialSpeaker
             EXPECT_EQ(a.animScr.pModel, a.pModel) << c.code;
             EXPECT_EQ(a.animScr.pAnimation, QVModel_GetAnimation(a.pModel)) << "the script moves the model's skeleton";
             EXPECT_STREQ(a.pAnim->pName, "Talk");
-            EXPECT_FLOAT_EQ(a.vOffset.y, -4.0f);
+            EXPECT_FLOAT_EQ(a.vOffset.y, -8.5f);
         }
         a.Deinit();
         EXPECT_EQ(a.pModel, nullptr);
