@@ -13,17 +13,10 @@
 
 #include "game/GameUser/PlayerManager.h"
 #include "game/UI/Banter/BanterSystem.h"
-#include "platform/GXHost.h"
 #include "qv/core/FrameGlobals.h"
-#include "qv/render/Animation.h"
 #include "qv/render/GP.h"
 #include "qv/render/OmniLight.h"
-#include "qv/render/QVFont.h"
-#include "qv/render/QVMaterial.h"
-#include "qv/render/QVModel.h"
-#include "qv/render/QVView.h"
-#include "qv/render/Texture.h"
-#include "support/SampleDisc.h"
+#include "support/SampleDiscModels.h"
 
 namespace {
 
@@ -32,34 +25,15 @@ protected:
     Display savedDisplay;
 
     void SetUp() override {
-        ASSERT_TRUE(UseSampleDiscData());
         savedDisplay = gDisplay;
         gDisplay.displayWidth = 640;
         gDisplay.displayHeight = 480;
-        GXHostReset();
+        ASSERT_TRUE(StartSampleDiscModels());
         GPInit(nullptr);
-        QVView_InitModule();
-        Texture::InitModule();
-        Animation_InitModule();
-        QVAnimScript_InitModule();
-        QVMaterial_InitModule();
-        QVModel_InitModule();
-        QVFont::InitModule();
         gUpdateTimeDelta = 1.0f / 60.0f;
     }
     void TearDown() override {
-        for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();
-        QVFont::DeinitModule();
-        QVModel_DeinitModule();
-        EXPECT_EQ(QVModel_GetTemplateList(), nullptr) << "a portrait model was left loaded";
-        QVMaterial_DeinitModule();
-        QVAnimScript_DeinitModule();
-        Animation_DeinitModule();
-        QVView_InitModule();
-        GXHostReset();
-        QVArchive_DeinitModule();
-        File_InitModule();
-        DVDHostReset();
+        StopSampleDiscModels();
         gDisplay = savedDisplay;
         gUpdateTimeDelta = 0.0f;
     }
