@@ -51,7 +51,7 @@
 #include "game/Entities/Brains/AIAction.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AICoverActions.h"
-#include "game/Entities/CoverPointManager.h"
+#include "game/Entities/Placements/CoverPointManager.h"
 #include "game/Entities/Regions/CoverRegion.h"
 #include "game/Entities/Regions/CoverRegionManager.h"
 #include "game/Messages/GameMessages.h"

@@ -13,8 +13,8 @@
 #include "BenchEntityWorld.h"
 #include "BenchGoal.h"
 #include "IniCompiler.h"
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
 

@@ -24,7 +24,7 @@
 #include "BenchRounds.h"
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Actors/Combat/SlicedSystem.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Reflection/ForcePowersData.h"
 #include "qv/collision/QVCollisionTypes.h"
 #include "qv/core/QVHeap.h"

@@ -11,7 +11,7 @@
 
 #include "BenchEntityWorld.h"
 #include "BenchGoal.h"
-#include "game/Entities/PlatformEntity.h"
+#include "game/Entities/LevelProps/PlatformEntity.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Tools/LineList.h"
 #include "qv/core/FrameGlobals.h"

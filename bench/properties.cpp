@@ -12,7 +12,7 @@
 
 #include "BenchEntityWorld.h"
 #include "BenchGoal.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/PropertyKinds/PropertySystem.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Properties.h"

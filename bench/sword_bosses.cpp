@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "BenchCrowdRounds.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "support/TestHeap.h"
 #include "support/game/SwordBossRig.h"
 

@@ -15,7 +15,7 @@
 #include "gameplay/TZPropEx.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "game/Messages/GameMessages.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "game/Script/GameScript.h"

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "qv/ini/QVIni.h"
 
 void Fuzz_LoadProp(QVProp* p, QVPropDescriptor* d, QVIni* ini, QVIniLine* section) {

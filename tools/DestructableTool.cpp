@@ -5,7 +5,7 @@
 
 #include "ToolCommands.h"
 #include "ToolUtil.h"
-#include "game/Entities/Destructable.h"
+#include "game/Entities/LevelProps/Destructable.h"
 #include "qv/ini/QVIni.h"
 
 namespace {

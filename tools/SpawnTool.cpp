@@ -7,7 +7,7 @@
 #include "ToolUtil.h"
 #include "game/Entities/BossFight/BossFight.h"
 #include "game/Entities/Placements/SpawnPoint.h"
-#include "game/Entities/Spawner.h"
+#include "game/Entities/Placements/Spawner.h"
 #include "qv/core/QVString.h"
 #include "qv/ini/QVIni.h"
 

@@ -17,7 +17,7 @@
 
 #include "BenchGame.h"
 #include "IniCompiler.h"
-#include "game/Entities/Brains/IBrain.h"
+#include "game/Entities/Actors/Core/IBrain.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "IniCompiler.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
 

@@ -31,7 +31,7 @@
 #include "game/Effects/Screen/ScreenWipeFX.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/Effects/WeaponTrailPool.h"
-#include "game/Entities/SplineArrow.h"
+#include "game/Entities/LevelProps/SplineArrow.h"
 #include "qv/core/FrameGlobals.h"
 #include "platform/GXHost.h"
 #include "qv/ini/QVIni.h"

@@ -26,7 +26,7 @@
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/Brains/AIAction.h"
 #include "game/Entities/Brains/AIBrain.h"
-#include "game/Entities/CoverPointManager.h"
+#include "game/Entities/Placements/CoverPointManager.h"
 #include "game/Entities/Regions/CoverRegion.h"
 #include "game/Entities/Regions/CoverRegionManager.h"
 #include "game/QVPhysics/CollisionData.h"

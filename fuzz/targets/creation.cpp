@@ -12,7 +12,7 @@
 #include "FuzzSupport.h"
 #include "PropHarness.h"
 #include "IniCompiler.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "gameplay/TZCommonProperties.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"

@@ -8,7 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "PropHarness.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
 

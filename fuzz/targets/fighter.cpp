@@ -26,7 +26,7 @@
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"

@@ -9,7 +9,7 @@
 #include "BossTool.h"
 #include "FuzzSupport.h"
 #include "game/Entities/BossFight/OrvanDraskFixture.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 
 namespace {
 

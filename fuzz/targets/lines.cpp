@@ -13,7 +13,7 @@
 
 #include "../../tests/support/RefPointModel.h"
 #include "FuzzSupport.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Reflection/Reflect.h"
 #include "game/Tools/LineManager.h"
 #include "gameplay/TZPropEx.h"

@@ -27,7 +27,7 @@
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Actors/Mounts/MountSetupTable.h"
 #include "game/Entities/Actors/Abilities/MountableAbility.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/ini/QVIni.h"

@@ -13,8 +13,8 @@
 
 #include "FuzzSupport.h"
 #include "PropHarness.h"
-#include "game/Entities/GameMessageQueries.h"
-#include "game/Entities/PlatformEntity.h"
+#include "game/Entities/Core/GameMessageQueries.h"
+#include "game/Entities/LevelProps/PlatformEntity.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Reflection/Reflect.h"
 #include "game/Tools/LineList.h"

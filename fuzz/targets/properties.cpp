@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "PropHarness.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/PropertyKinds/PropertySystem.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Properties.h"

@@ -14,8 +14,8 @@
 
 #include "../../tests/support/TestScene.h"
 #include "FuzzSupport.h"
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "qv/ini/QVIni.h"
 
 namespace {

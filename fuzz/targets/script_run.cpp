@@ -9,7 +9,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Script/GameScript.h"
 #include "qv/core/QVResource.h"
 #include "qv/scene/QVSceneManager.h"

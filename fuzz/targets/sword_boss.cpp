@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"

@@ -6,7 +6,7 @@
 
 #include "game/AI/AIData.h"
 #include "game/Entities/Brains/AIBrain.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "game/Entities/ForceFlight.h"
-#include "game/Entities/Property_Force.h"
+#include "game/Entities/LevelProps/ForceFlight.h"
+#include "game/Entities/LevelProps/Property_Force.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "support/WatchedLevel.h"
 

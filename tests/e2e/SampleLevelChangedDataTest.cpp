@@ -17,7 +17,7 @@
 #include <string>
 
 #include "game/Entities/Brains/AIBrain.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "support/ChangedSampleDisc.h"
 #include "support/WatchedLevel.h"
 

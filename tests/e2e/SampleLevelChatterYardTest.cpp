@@ -11,9 +11,9 @@
 #include <string>
 
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/PropertyKinds/Property_Sound.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "game/Properties/Properties.h"
 #include "support/WatchedLevel.h"
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "game/Entities/Actors/Abilities/StrafeAbility.h"
-#include "game/Entities/Brains/IBrain.h"
+#include "game/Entities/Actors/Core/IBrain.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.

@@ -20,7 +20,7 @@
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/Actors/Combat/SlicedSystem.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"
 #include "platform/Host.h"

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/Entities/GateEntity.h"
+#include "game/Entities/LevelProps/GateEntity.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.

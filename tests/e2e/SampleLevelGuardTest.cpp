@@ -13,7 +13,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.

@@ -15,7 +15,7 @@
 
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
-#include "game/Entities/EntityQueries.h"
+#include "game/Entities/Core/EntityQueries.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "game/UI/Hud/Reticle.h"
 #include "support/WatchedLevel.h"
 

@@ -13,8 +13,8 @@
 #include <cmath>
 #include <string>
 
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/World.h"
 #include "qv/render/Animation.h"
 #include "qv/render/QVCloth.h"
 #include "qv/render/QVDynamicBones.h"

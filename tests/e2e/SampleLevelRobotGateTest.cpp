@@ -14,7 +14,7 @@
 #include <string>
 
 #include "game/Entities/AttachedItems/AttachedItem.h"
-#include "game/Entities/Brains/IBrain.h"
+#include "game/Entities/Actors/Core/IBrain.h"
 #include "game/GameUser/SaveGameData.h"
 #include "support/WatchedLevel.h"
 

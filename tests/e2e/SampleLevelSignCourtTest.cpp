@@ -13,9 +13,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/GameEntityDescriptor.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/GameEntityDescriptor.h"
+#include "game/Entities/Core/World.h"
 #include "qv/render/FontFormat.h"
 #include "qv/render/QVFont.h"
 #include "qv/render/QVMaterial.h"

@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <string>
 
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/PropertyKinds/Property_Attach.h"
 #include "game/Entities/PropertyKinds/Property_JetFlame.h"
 #include "game/Entities/PropertyKinds/Property_Message.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "game/Properties/Properties.h"
 #include "game/UI/Hud/PZHud.h"
 #include "support/WatchedLevel.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "support/WatchedLevel.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVModel.h"
 #include "qv/scene/QVSceneManager.h"

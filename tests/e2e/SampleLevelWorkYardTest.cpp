@@ -12,7 +12,7 @@
 
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIGoal.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.

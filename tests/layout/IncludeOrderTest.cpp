@@ -92,6 +92,19 @@ struct Rooms {
     std::vector<Rank> rooms;
 };
 const Rooms kGameRooms[] = {
+    // The entities: their core at the bottom (the entity class, its
+    // descriptor, flags, messages and queries, the registry, the creation
+    // table and the world); the level's placed marks (spawn points and their
+    // pools, the AI's action and cover points, navigation marks); the actor;
+    // what is built on the actor (the level's props, its attached items, the
+    // brains, the regions); the property kinds over the props, and the boss
+    // fights over all of them.
+    {"Entities",
+     {{"Core", 0},
+      {"Placements", 1},
+      {"Actors", 2},
+      {"AttachedItems", 3}, {"Brains", 3}, {"LevelProps", 3}, {"Regions", 3},
+      {"BossFight", 4}, {"PropertyKinds", 4}}},
     // The actor: the data records of its type at the bottom; the parts the
     // class is built from (abilities, attacks, targets, mounts and riders,
     // movement bodies); the class itself; the states and the actor kinds on
@@ -1230,8 +1243,10 @@ TEST_F(IncludeOrderChecker, RoomsKeepTheirOrderByTheirHeaders) {
     Write("game/Entities/Actors/Abilities/Hover.h", "\n#include \"game/Entities/Actors/Combat/Force.h\"\n");
     Write("game/Entities/Actors/Combat/Force.h", "#include \"game/Entities/Actors/Abilities/Hover.h\"\n");
     Write("game/Entities/Actors/Mounts/Seat.h", "#include \"game/Entities/Actors/Targets/Jump.h\"\n");  // one way
-    Write("game/Entities/Actors/Targets/Jump.h", "#include \"game/Entities/World.h\"\n");  // out of the rooms
-    Write("game/Entities/World.h", "#include \"game/Entities/Actors/Core/Actor.h\"\n");
+    // Out of the actor's rooms, in the entities' lowest room: reaching up to
+    // the actor's class breaks the entities' own order.
+    Write("game/Entities/Actors/Targets/Jump.h", "#include \"game/Entities/Core/World.h\"\n");
+    Write("game/Entities/Core/World.h", "#include \"game/Entities/Actors/Core/Actor.h\"\n");
     Write("game/Entities/Actors/Loose.h", "\n");
     Write("game/Entities/Actors/Attic/Box.h", "\n");
 
@@ -1245,6 +1260,8 @@ TEST_F(IncludeOrderChecker, RoomsKeepTheirOrderByTheirHeaders) {
         "game/Entities/Actors/Core/Actor.h:2: includes game/Entities/Actors/States/Ground.h from a higher room "
         "(States above Core)",
         "game/Entities/Actors/Loose.h: a file directly in src/game/Entities/Actors; put it in one of its rooms",
+        "game/Entities/Core/World.h:1: includes game/Entities/Actors/Core/Actor.h from a higher room "
+        "(Actors above Core)",
     };
     EXPECT_EQ(problems, expected) << Join(problems);
     // The rooms are one folder for the other checks: a member of the class in

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"
 #include "game/GameUser/PlayerInfo.h"

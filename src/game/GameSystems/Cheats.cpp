@@ -1,6 +1,6 @@
 #include "game/GameSystems/Cheats.h"
 
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/GameInfo/CheatBits.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/Music.h"

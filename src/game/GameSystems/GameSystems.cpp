@@ -5,7 +5,7 @@
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverrideStates.h"
 #include "game/GameUser/PlayerInfo.h"
 

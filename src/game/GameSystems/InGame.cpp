@@ -1,7 +1,7 @@
 #include "game/GameSystems/InGame.h"
 
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/Music.h"
 #include "game/GameSystems/GameSystems.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/PropCreationTable.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/PropCreationTable.h"
+#include "game/Entities/Core/World.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/LoadLevel/LoadLevel.h"

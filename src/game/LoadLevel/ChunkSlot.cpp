@@ -3,7 +3,7 @@
 #include "game/Props/Lights/GameLightManager.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/AI/TeamManager.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/LoadLevel/ChunkManager.h"
 #include "game/LoadLevel/LoadLevel.h"

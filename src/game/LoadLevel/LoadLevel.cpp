@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "game/AI/TeamManager.h"
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/World.h"
 #include "game/Tools/Vorbulons.h"
 #include "game/GameInfo/GameStateMachine.h"
 #include "game/GameInfo/Music.h"

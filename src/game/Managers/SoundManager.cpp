@@ -3,7 +3,7 @@
 #include "gameplay/QVSound.h"
 #include "qv/scene/QVProp.h"
 
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 
 namespace {
 

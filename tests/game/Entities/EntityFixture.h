@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "gameplay/GameplayFixture.h"
 #include "support/game/TestPlayers.h"
 #include "game/Props/Lights/GameLightManager.h"

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "qv/render/QVFont.h"
 #include "support/TestHeap.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/Entities/GameEntityDescriptor.h"
+#include "game/Entities/Core/GameEntityDescriptor.h"
 #include "game/GameUser/FireRateController.h"
 #include "game/GameUser/GameUser.h"
 #include "game/GameUser/PlayerInfo.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/GameUser/PlayerLevels.h"
 #include "platform/NAND.h"

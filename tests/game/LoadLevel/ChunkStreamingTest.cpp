@@ -8,7 +8,7 @@
 #include "game/LoadLevel/LoadLevel.h"
 #include "game/LoadLevel/PortalChunkSceneManager.h"
 #include "game/LoadLevel/PortalLevelChunk.h"
-#include "game/Entities/EntityQueries.h"
+#include "game/Entities/Core/EntityQueries.h"
 #include "game/Messages/MessageBlock.h"
 #include "game/Props/GameSceneManager.h"
 #include "qv/scene/SceneFixture.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "game/GameInfo/Music.h"
 #include "game/GameSystems/GameSystems.h"
 #include "game/GameSystems/InGame.h"

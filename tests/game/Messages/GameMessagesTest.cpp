@@ -1,4 +1,4 @@
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Messages/GameMessages.h"
 
 #include <gtest/gtest.h>

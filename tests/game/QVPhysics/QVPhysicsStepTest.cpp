@@ -1,7 +1,7 @@
 #include "PhysicsFixture.h"
 #include "support/TestGround.h"
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/GameEntityDescriptor.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/GameEntityDescriptor.h"
 #include "game/Messages/GameMessages.h"
 #include "game/QVPhysics/QVPhysicsMessages.h"
 

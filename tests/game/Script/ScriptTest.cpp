@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/Music.h"
 #include "game/Messages/GameMessages.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "../Entities/EntityFixture.h"
-#include "game/Entities/LineProp.h"
+#include "game/Entities/LevelProps/LineProp.h"
 #include "game/Tools/CardinalSpline.h"
 #include "game/Tools/LineManager.h"
 #include "qv/math/QVFrustum.h"

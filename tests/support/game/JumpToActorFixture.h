@@ -13,7 +13,7 @@
 #include "game/Entities/Actors/Mounts/MountSetupTable.h"
 #include "game/Entities/Actors/Movement/ActorSplineJump.h"
 #include "game/Entities/Actors/Records/JumpSplineManager.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Messages/GameMessages.h"
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"

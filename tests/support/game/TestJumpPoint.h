@@ -5,7 +5,7 @@
 // not to: +uid for an attach, -1000 - uid for a detach). Header-only.
 #include <vector>
 
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Messages/GameMessages.h"
 
 struct TestJumpPoint : public GameEntity {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "qv/collision/QVCollision.h"

@@ -5,7 +5,7 @@
 
 #include "game/AI/TeamData.h"
 #include "game/AI/TeamManager.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 
 class TestTeam {
 public:

@@ -5,7 +5,7 @@
 // attachment manager, that answers the questions the weapon code, the attack
 // system and the AI ask of any item. The base answers are here; each kind
 // overrides what it does differently.
-#include "game/Entities/LitGameProp.h"
+#include "game/Entities/Core/LitGameProp.h"
 #include "qv/math/QVVector4.h"
 
 class Actor;

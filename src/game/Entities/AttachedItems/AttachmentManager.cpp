@@ -5,7 +5,7 @@
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Records/ActorTemplateRecords.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
-#include "game/Entities/EntityQueries.h"
+#include "game/Entities/Core/EntityQueries.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Script/Language/ScriptManager.h"

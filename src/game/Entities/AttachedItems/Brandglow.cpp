@@ -7,7 +7,7 @@
 #include "game/Effects/VISFXManager.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/GameInfo/Music.h"
 #include "game/Props/Lights/GameLight.h"
 #include "game/Props/Lights/GameLightManager.h"

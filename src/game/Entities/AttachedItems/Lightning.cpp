@@ -4,7 +4,7 @@
 
 #include "game/Effects/ElectricityFX.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/QVRand.h"
 

@@ -7,7 +7,7 @@
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"
 #include "game/GameInfo/GlobalData.h"

@@ -2,8 +2,8 @@
 
 #include "game/Entities/AttachedItems/ProximityMine.h"
 #include "game/Entities/AttachedItems/TimedMine.h"
-#include "game/Entities/EntityQueries.h"
-#include "game/Entities/GameEntityFlags.h"
+#include "game/Entities/Core/EntityQueries.h"
+#include "game/Entities/Core/GameEntityFlags.h"
 #include "platform/OS.h"
 #include "qv/scene/QVSceneManager.h"
 

@@ -3,7 +3,7 @@
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Props/Lights/GameLight.h"
 #include "gameplay/QVSound.h"
 #include "qv/render/QVMaterial.h"

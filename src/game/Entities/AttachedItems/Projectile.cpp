@@ -2,8 +2,8 @@
 
 #include "game/Effects/DecalFX.h"
 #include "game/Effects/VISFXManager.h"
-#include "game/Entities/GameMessageQueries.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/GameMessageQueries.h"
+#include "game/Entities/Core/World.h"
 #include "game/Messages/MsgListType.h"
 #include "game/Reflection/ReflectTables.h"
 #include "gameplay/QVSound.h"

@@ -4,7 +4,7 @@
 // and weapon and the type's record, starts disabled until fired, and does the
 // common part of an impact: impact sound, effect, wall decal, an optional
 // shock wave and the owner's hit notification.
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 
 class ProjectileWeapon;
 struct DecalDescriptor;

@@ -4,8 +4,8 @@
 
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
-#include "game/Entities/EntityQueries.h"
-#include "game/Entities/GameEntityFlags.h"
+#include "game/Entities/Core/EntityQueries.h"
+#include "game/Entities/Core/GameEntityFlags.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "qv/core/FrameGlobals.h"

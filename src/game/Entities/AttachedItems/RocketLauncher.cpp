@@ -1,8 +1,8 @@
 #include "game/Entities/AttachedItems/RocketLauncher.h"
 
 #include "game/Entities/AttachedItems/Rocket.h"
-#include "game/Entities/EntityQueries.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/EntityQueries.h"
+#include "game/Entities/Core/World.h"
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVRand.h"
 #include "qv/render/QVModel.h"

@@ -4,7 +4,7 @@
 
 #include "game/AI/TeamManager.h"
 #include "game/Animation/Animator.h"
-#include "game/Entities/EntityQueries.h"
+#include "game/Entities/Core/EntityQueries.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"

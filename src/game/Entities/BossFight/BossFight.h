@@ -5,7 +5,7 @@
 // messages; it moves on by itself when the current boss is beaten, keeps the
 // player camera and the boss health meter on the current boss, and tells the
 // scripts by events ("OnStage%d", "OnNextStage", "OnFinish").
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/Placements/SpawnPointObject.h"
 #include "game/GameUser/GameActorHandle.h"
 

@@ -6,7 +6,7 @@
 #include "game/Entities/Actors/Kinds/Varkos.h"
 #include "game/Entities/BossFight/VarkosGoals.h"
 #include "game/Entities/Brains/AIBrain.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/QVRand.h"
 #include "qv/render/QVModel.h"

@@ -7,7 +7,7 @@
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/BossFight/OrvanDrask.h"
 #include "game/Entities/Brains/AIBrain.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"
 #include "qv/core/QVUtil.h"

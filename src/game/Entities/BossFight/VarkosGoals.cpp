@@ -4,7 +4,7 @@
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
 #include "game/Entities/BossFight/BossFight.h"
 #include "game/Entities/Brains/AIBrain.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"

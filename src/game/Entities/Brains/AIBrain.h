@@ -5,7 +5,7 @@
 // Inside, goal scripts start actions and the running action produces them.
 #include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Entities/Brains/AIAttackBehaviour.h"
-#include "game/Entities/Brains/IBrain.h"
+#include "game/Entities/Actors/Core/IBrain.h"
 #include "game/GameUser/GameActorHandle.h"
 #include "game/Reflection/ReflectTables.h"
 #include "game/Tools/GameEntityHandle.h"

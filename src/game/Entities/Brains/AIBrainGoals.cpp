@@ -4,7 +4,7 @@
 #include "game/Entities/Brains/AIAction.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIGoal.h"
-#include "game/Entities/EntityQueries.h"
+#include "game/Entities/Core/EntityQueries.h"
 
 void AIBrain::SetGoals(AIGoalQueue* queue, const char* startName) {
     const bool otherQueue = queue != pGoals;

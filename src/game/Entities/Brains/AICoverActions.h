@@ -10,7 +10,7 @@
 #include "game/Entities/Brains/AIGuardActions.h"
 #include "game/Entities/Brains/AIMoveActions.h"
 #include "game/Entities/Brains/CoverPointSelector.h"
-#include "game/Entities/CoverPointManager.h"
+#include "game/Entities/Placements/CoverPointManager.h"
 
 class NNode;
 

@@ -4,7 +4,7 @@
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIMoveObject.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 
 // ---------------------------------------------------------------------------
 // The push

@@ -5,7 +5,7 @@
 
 #include "game/Camera/Camera.h"
 #include "game/Camera/CameraManager.h"
-#include "game/Entities/ActionPointManager.h"
+#include "game/Entities/Placements/ActionPointManager.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Mounts/ActorMountOrders.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"

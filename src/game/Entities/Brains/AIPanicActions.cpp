@@ -6,7 +6,7 @@
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/Brains/AIBrain.h"
-#include "game/Entities/EntityQueries.h"
+#include "game/Entities/Core/EntityQueries.h"
 #include "qv/math/QVRand.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AICoverActions.h"
 #include "game/Entities/Brains/AIMoveObject.h"
-#include "game/Entities/CoverPointManager.h"
+#include "game/Entities/Placements/CoverPointManager.h"
 #include "game/Messages/GameMessages.h"
 #include "qv/core/FrameGlobals.h"
 

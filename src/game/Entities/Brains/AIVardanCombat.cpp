@@ -6,7 +6,7 @@
 #include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIMoveObject.h"
-#include "game/Entities/GameEntityFlags.h"
+#include "game/Entities/Core/GameEntityFlags.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Tools/PlayAnim.h"
 #include "gameplay/Tools.h"

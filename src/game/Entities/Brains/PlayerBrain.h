@@ -4,7 +4,7 @@
 // answers the actor's questions from the controller's action mapper, turns
 // the stick into a camera-relative move direction with a filtered magnitude,
 // and owns the controller's two swing detectors.
-#include "game/Entities/Brains/IBrain.h"
+#include "game/Entities/Actors/Core/IBrain.h"
 #include "game/GameUser/NunChuck.h"
 #include "game/GameUser/WiiMote.h"
 #include "game/GameUser/GameActorHandle.h"

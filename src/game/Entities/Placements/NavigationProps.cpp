@@ -1,7 +1,7 @@
 #include "game/Entities/Placements/NavigationProps.h"
 
-#include "game/Entities/EntityQueries.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/EntityQueries.h"
+#include "game/Entities/Core/World.h"
 #include "game/Messages/GameMessages.h"
 #include "platform/OS.h"
 #include "qv/core/QVHeap.h"

@@ -5,7 +5,7 @@
 // prop holds paths of nodes hung on the cells they lie in, each node also in
 // a ring of linked nodes; path-node triggers mark places along such paths.
 #include "game/AI/PathMap.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "gameplay/TZPath.h"
 #include "gameplay/TZPropEx.h"
 

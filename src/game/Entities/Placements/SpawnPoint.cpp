@@ -1,9 +1,9 @@
 #include "game/Entities/Placements/SpawnPoint.h"
 
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Entities/EntityQueries.h"
-#include "game/Entities/GameEntityFlags.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/EntityQueries.h"
+#include "game/Entities/Core/GameEntityFlags.h"
+#include "game/Entities/Core/World.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/Messages/GameMessages.h"
 #include "game/UI/Hud/PZHud.h"

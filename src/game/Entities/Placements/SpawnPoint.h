@@ -3,7 +3,7 @@
 // the spawner its record names and switched by the level's messages, and
 // PlayerSpawn, which makes the players' characters at load and places them
 // when it resolves and on MSG_Spawn.
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/Placements/SpawnPointObject.h"
 
 class Actor;

@@ -2,7 +2,7 @@
 // Warp points: a named world matrix placed in the level, listed in a small
 // table (8 at most) while loaded, where scripts and cutscenes find places to
 // move the players to.
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 
 class WarpPoint : public GameEntity {
 public:

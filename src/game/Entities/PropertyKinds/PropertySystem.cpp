@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/PropertyKinds/Property_AnimPlayer.h"
 #include "game/Entities/PropertyKinds/Property_ConsoleHack.h"
 #include "game/Entities/PropertyKinds/Property_ElectricityFX.h"
@@ -28,7 +28,7 @@
 #include "game/Entities/PropertyKinds/Property_Sound.h"
 #include "game/Entities/PropertyKinds/Property_Subobject.h"
 #include "game/Entities/PropertyKinds/Property_VectorSequencer.h"
-#include "game/Entities/Property_Force.h"
+#include "game/Entities/LevelProps/Property_Force.h"
 #include "game/Properties/Properties.h"
 #include "qv/core/QVString.h"
 #include "qv/core/QVUtil.h"

@@ -1,7 +1,7 @@
 #include "game/Entities/PropertyKinds/Property_AnimPlayer.h"
 
 #include "game/Animation/Animator.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "qv/core/FrameGlobals.h"

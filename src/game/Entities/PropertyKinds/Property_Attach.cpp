@@ -1,8 +1,8 @@
 #include "game/Entities/PropertyKinds/Property_Attach.h"
 
 #include "game/Entities/AttachedItems/AttachedItem.h"
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/GameEntityFlags.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/GameEntityFlags.h"
 #include "game/Messages/GameMessages.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/QVPhysics.h"

@@ -2,8 +2,8 @@
 
 #include "game/AI/TeamManager.h"
 #include "game/Effects/ElectricityFX.h"
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Props/Lights/GameLight.h"
 #include "game/Props/Lights/GameLightManager.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "game/Animation/Animator.h"
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "qv/core/FrameGlobals.h"

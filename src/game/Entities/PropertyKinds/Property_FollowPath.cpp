@@ -1,7 +1,7 @@
 #include "game/Entities/PropertyKinds/Property_FollowPath.h"
 
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/LineProp.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/LevelProps/LineProp.h"
 #include "game/Messages/GameMessages.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/Tools/LineList.h"

@@ -5,7 +5,7 @@
 
 #include "game/Animation/Animator.h"
 #include "game/Effects/VISFXManager.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/Regions/WaterVolumeManager.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "gameplay/Tools.h"

@@ -4,7 +4,7 @@
 
 #include "game/Camera/Camera.h"
 #include "game/Camera/CameraManager.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Tools/Colours.h"
 #include "gameplay/TZMath.h"

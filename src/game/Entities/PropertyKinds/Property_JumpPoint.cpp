@@ -4,8 +4,8 @@
 
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Messages/MsgListType.h"
 #include "gameplay/Tools.h"
 #include "qv/render/QVModel.h"

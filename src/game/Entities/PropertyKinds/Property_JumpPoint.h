@@ -4,7 +4,7 @@
 // answers the actors' target searches, tells a jumping actor where the point
 // is now, keeps the actors standing on it, carries them when the entity
 // moves, and drops them when the point becomes unusable.
-#include "game/Entities/PlatformObject.h"
+#include "game/Entities/LevelProps/PlatformObject.h"
 #include "game/Properties/Property.h"
 #include "game/Properties/PropertyReflect_MoveTarget.h"
 #include "qv/math/Matrix.h"

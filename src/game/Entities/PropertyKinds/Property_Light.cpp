@@ -1,6 +1,6 @@
 #include "game/Entities/PropertyKinds/Property_Light.h"
 
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Props/Lights/GameLightManager.h"
 #include "qv/core/FrameGlobals.h"

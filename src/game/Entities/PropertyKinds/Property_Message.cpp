@@ -2,7 +2,7 @@
 
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/PropertyKinds/Property_Sound.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"

@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "game/Effects/VISFXParticleSystem.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Messages/GameMessages.h"
 #include "gameplay/TZParticleSystem.h"
 #include "qv/render/QVModel.h"

@@ -1,9 +1,9 @@
 #include "game/Entities/PropertyKinds/Property_Rail.h"
 
 #include "game/Animation/Animator.h"
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/GameEntityFlags.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/GameEntityFlags.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Messages/MsgListType.h"
 #include "game/Tools/LineManager.h"
 #include "gameplay/QVSound.h"

@@ -1,6 +1,6 @@
 #include "game/Entities/PropertyKinds/Property_Rotate.h"
 
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/PropertyKinds/Property_Sound.h"
 #include "game/Messages/GameMessages.h"
 #include "gameplay/QVSound.h"

@@ -1,7 +1,7 @@
 #include "game/Entities/PropertyKinds/Property_Sound.h"
 
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Messages/GameMessages.h"
 #include "gameplay/QVSound.h"
 #include "qv/core/QVResource.h"

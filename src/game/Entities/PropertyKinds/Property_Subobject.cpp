@@ -1,7 +1,7 @@
 #include "game/Entities/PropertyKinds/Property_Subobject.h"
 
 #include "game/Animation/Animator.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Messages/GameMessages.h"
 #include "gameplay/Tools.h"
 #include "qv/render/QVModel.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "game/Effects/WeaponTrailPool.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Messages/GameMessages.h"
 #include "gameplay/Tools.h"
 #include "qv/render/QVMaterial.h"

@@ -1,9 +1,9 @@
 #include "game/Entities/Regions/ChallengeTrigger.h"
 
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Entities/Collectable.h"
+#include "game/Entities/LevelProps/Collectable.h"
 #include "game/Entities/Regions/EntityAnim.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "game/UI/Hud/PZHud.h"

@@ -4,7 +4,7 @@
 // region's first 24 points take part in that search (every point of it is
 // still made and listed with the cover point manager, so scripts reach named
 // ones).
-#include "game/Entities/CoverPointManager.h"
+#include "game/Entities/Placements/CoverPointManager.h"
 #include "game/Entities/Regions/RegionHelper.h"
 
 // Its instance record: a name, the region volume, and the point list (one

@@ -1,7 +1,7 @@
 #include "game/Entities/Regions/DamageRegion.h"
 
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Entities/Regions/EntityAnim.h"
 #include "game/GameUser/PlayerManager.h"
 #include "qv/core/FrameGlobals.h"

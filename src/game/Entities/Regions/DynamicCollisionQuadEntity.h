@@ -1,7 +1,7 @@
 #pragma once
 // A dynamic collision quad: an invisible vertical wall that turns with the
 // player camera (DynamicCollisionQuadManager aims it every frame).
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/QVPhysics/DynamicCollisionQuadManager.h"
 
 #define DYNAMICCOLLISIONQUADENTITYREFLECT_FIELDS(X)   \

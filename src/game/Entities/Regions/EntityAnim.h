@@ -3,7 +3,7 @@
 // entity's script by name, starting one with the sequencer cleared, and
 // whether the one playing is a given one that has played through.
 #include "game/Animation/Animator.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "qv/render/QVAnimScript.h"
 
 inline QVAnimScript* EntityAnim_Script(const GameEntity* e) {

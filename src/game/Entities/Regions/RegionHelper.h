@@ -2,7 +2,7 @@
 // Region volumes: the spheres, oriented boxes and vertical polygon prisms of a
 // level entity's "region" block, their preparation after loading and the
 // point-in-region test (first volume that holds the point wins).
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Reflection/ReflectRecord.h"
 
 // A sphere in world space. vSphere: the centre; w: the radius (1 when

@@ -8,8 +8,8 @@
 
 #include "../Actors/ActorPlayersFixture.h"
 #include "game/Entities/AttachedItems/BlasterShield.h"
-#include "game/Entities/GameMessageQueries.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/GameMessageQueries.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/game/TestBrain.h"
 

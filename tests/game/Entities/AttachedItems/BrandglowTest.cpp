@@ -10,8 +10,8 @@
 
 #include "../Actors/ActorBodiesFixture.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
-#include "game/Entities/GameMessageQueries.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/GameMessageQueries.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionObject.h"
 #include "game/GameInfo/GlobalData.h"

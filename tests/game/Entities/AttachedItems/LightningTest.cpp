@@ -9,7 +9,7 @@
 #include "../Actors/ActorPlayersFixture.h"
 #include "game/Entities/AttachedItems/Lightning.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "qv/core/FrameGlobals.h"
 
 namespace {

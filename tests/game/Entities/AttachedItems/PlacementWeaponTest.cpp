@@ -8,7 +8,7 @@
 #include "../Actors/ActorPlayersFixture.h"
 #include "game/Entities/AttachedItems/PlacementWeapon.h"
 #include "game/Entities/AttachedItems/TimedMine.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "qv/core/FrameGlobals.h"
 
 namespace {

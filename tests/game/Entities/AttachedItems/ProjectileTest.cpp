@@ -11,9 +11,9 @@
 
 #include "../Actors/ActorPlayersFixture.h"
 #include "game/Entities/AttachedItems/Projectile.h"
-#include "game/Entities/GameMessageQueries.h"
-#include "game/Entities/PropCreationTable.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/GameMessageQueries.h"
+#include "game/Entities/Core/PropCreationTable.h"
+#include "game/Entities/Core/World.h"
 #include "game/Messages/MsgListType.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "gameplay/TZMath.h"

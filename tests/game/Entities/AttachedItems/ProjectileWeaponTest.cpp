@@ -9,7 +9,7 @@
 #include "../Actors/ActorPlayersFixture.h"
 #include "game/Entities/AttachedItems/Projectile.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "qv/math/QVRand.h"
 #include "support/game/TestBrain.h"
 

@@ -9,7 +9,7 @@
 
 #include "../Actors/ActorBodiesFixture.h"
 #include "game/Entities/AttachedItems/RangedMeleeWeapon.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"

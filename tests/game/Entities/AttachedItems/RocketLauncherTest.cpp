@@ -11,7 +11,7 @@
 #include "game/Entities/AttachedItems/MiniGun.h"
 #include "game/Entities/AttachedItems/Rocket.h"
 #include "game/Entities/AttachedItems/RocketLauncher.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/RefPointModel.h"
 #include "support/TestScene.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "game/Entities/GameMessageQueries.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/GameMessageQueries.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Entities/BossFight/OrvanDraskFixture.h"
 

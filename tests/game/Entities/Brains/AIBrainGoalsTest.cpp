@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "game/Entities/ActionPointManager.h"
+#include "game/Entities/Placements/ActionPointManager.h"
 #include "game/Entities/Brains/AIAction.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIGoal.h"

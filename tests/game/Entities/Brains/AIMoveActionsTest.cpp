@@ -8,7 +8,7 @@
 #include "BrainActionFixture.h"
 #include "game/Camera/Camera.h"
 #include "game/Camera/CameraManager.h"
-#include "game/Entities/ActionPointManager.h"
+#include "game/Entities/Placements/ActionPointManager.h"
 #include "game/Entities/Brains/AIMoveObject.h"
 #include "game/Script/GameScript.h"
 #include "game/Script/Language/ScriptManager.h"

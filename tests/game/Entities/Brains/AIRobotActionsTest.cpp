@@ -14,7 +14,7 @@
 #include "game/Entities/Brains/AIAttackAction.h"
 #include "game/Entities/Brains/AICoverActions.h"
 #include "game/Entities/Brains/AIRobotActions.h"
-#include "game/Entities/CoverPointManager.h"
+#include "game/Entities/Placements/CoverPointManager.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"

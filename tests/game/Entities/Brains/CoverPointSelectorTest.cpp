@@ -11,7 +11,7 @@
 
 #include "game/AI/NodeGraph.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
-#include "game/Entities/CoverPointManager.h"
+#include "game/Entities/Placements/CoverPointManager.h"
 #include "game/Entities/Regions/CoverRegion.h"
 #include "game/Entities/Regions/CoverRegionManager.h"
 #include "support/game/StateTestActor.h"

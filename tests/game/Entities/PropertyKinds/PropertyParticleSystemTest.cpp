@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/Effects/VISFXParticleSystem.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/PropertyKinds/Property_ParticleSystem.h"
 #include "game/Messages/GameMessages.h"
 #include "gameplay/TZParticleEmitter.h"

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "game/Entities/EntityFixture.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Entities/PropertyKinds/PropertySystem.h"
 #include "game/Entities/Placements/CellDataProp.h"
 #include "qv/scene/QVSceneManager.h"
 #include "game/Entities/Placements/NavigationProps.h"
 #include "game/Entities/Placements/PortalLock.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "support/TestProps.h"
 #include "game/Entities/Placements/WarpPoint.h"
 #include "game/Entities/Regions/ChallengeTrigger.h"

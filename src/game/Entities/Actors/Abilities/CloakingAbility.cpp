@@ -6,7 +6,7 @@
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
-#include "game/Entities/GameEntityFlags.h"
+#include "game/Entities/Core/GameEntityFlags.h"
 #include "gameplay/QVSound.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVUtil.h"

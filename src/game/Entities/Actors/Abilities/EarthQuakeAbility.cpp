@@ -5,8 +5,8 @@
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Records/ActorTemplateRecords.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
-#include "game/Entities/GameMessageQueries.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/GameMessageQueries.h"
+#include "game/Entities/Core/World.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Messages/MsgListType.h"
 

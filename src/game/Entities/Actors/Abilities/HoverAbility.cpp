@@ -6,7 +6,7 @@
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"

@@ -4,7 +4,7 @@
 
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Kinds/Vehicle.h"
-#include "game/Entities/Brains/IBrain.h"
+#include "game/Entities/Actors/Core/IBrain.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/GameInput.h"
 #include "qv/core/FrameGlobals.h"

@@ -17,7 +17,7 @@
 #include "game/AI/TeamData.h"
 #include "game/AI/TeamManager.h"
 #include "game/Entities/Brains/AIBrain.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "qv/render/QVModel.h"
 

@@ -16,7 +16,7 @@
 #include "game/Entities/Actors/Records/JumpSplineManager.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/Brains/PlayerBrain.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/UI/Hud/PZHud.h"
 #include "gameplay/TZMath.h"

@@ -11,7 +11,7 @@
 #include "game/Entities/AttachedItems/Mine.h"
 #include "game/Entities/AttachedItems/PlacementWeapon.h"
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
-#include "game/Entities/EntityQueries.h"
+#include "game/Entities/Core/EntityQueries.h"
 #include "qv/core/Debug.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Script/Language/ScriptManager.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Entities/Brains/IBrain.h"
+#include "game/Entities/Actors/Core/IBrain.h"
 #include "game/GameUser/GameInput.h"
 #include "game/UI/Hud/Reticle.h"
 #include "platform/Host.h"

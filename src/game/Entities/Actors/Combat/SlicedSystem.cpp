@@ -12,7 +12,7 @@
 #include "game/Entities/Actors/Records/ActorTemplateRecords.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Properties/Property.h"
 #include "platform/Host.h"
 #include "platform/OS.h"

@@ -4,7 +4,7 @@
 // state table, a movement body, a target finder, its brains, its held items
 // and one object per ability its template grants. The actor holds only
 // per-instance state; what a type can be is read from its template.
-#include "game/Entities/Brains/IBrain.h"
+#include "game/Entities/Actors/Core/IBrain.h"
 #include "game/Entities/Actors/Core/ActorFX.h"
 #include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Entities/Actors/Combat/ActorForce.h"
@@ -12,7 +12,7 @@
 #include "game/Entities/Actors/Core/ActorStates.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/Actors/Combat/ComboManager.h"
-#include "game/Entities/LitGameProp.h"
+#include "game/Entities/Core/LitGameProp.h"
 #include "game/GameUser/GameActorHandle.h"
 // GameActorType, the actor template types, is the save data's enumeration.
 #include "game/Entities/Actors/Core/ActorPlayerAnswers.h"

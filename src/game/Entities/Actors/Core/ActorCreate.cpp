@@ -21,7 +21,7 @@
 #include "game/Entities/Actors/Movement/Player_Platform.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/Regions/RespawnRegionManager.h"
-#include "game/Entities/Spawner.h"
+#include "game/Entities/Placements/Spawner.h"
 #include "game/UI/Hud/Reticle.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Entities/Placements/SpawnPointObject.h"

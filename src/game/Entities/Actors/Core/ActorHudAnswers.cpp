@@ -4,8 +4,8 @@
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
-#include "game/Entities/Brains/IBrain.h"
-#include "game/Entities/GameEntityFlags.h"
+#include "game/Entities/Actors/Core/IBrain.h"
+#include "game/Entities/Core/GameEntityFlags.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/QVPhysics/QVPhysics.h"
 

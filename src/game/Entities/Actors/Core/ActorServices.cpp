@@ -14,7 +14,7 @@
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
-#include "game/Entities/EntityQueries.h"
+#include "game/Entities/Core/EntityQueries.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"

@@ -6,13 +6,13 @@
 #include <algorithm>
 
 #include "game/Animation/Animator.h"
-#include "game/Entities/Brains/IBrain.h"
+#include "game/Entities/Actors/Core/IBrain.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Movement/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Actors/Movement/ActorSplineJump.h"
 #include "game/Entities/Actors/Movement/Player_Platform.h"
-#include "game/Entities/GameEntityDescriptor.h"
+#include "game/Entities/Core/GameEntityDescriptor.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/QVPhysics/CollisionData.h"

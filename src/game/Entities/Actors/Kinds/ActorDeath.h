@@ -2,8 +2,8 @@
 // A body placed in a level: at load it hides the sub-objects of its model
 // that its type lists, and once the animation its model plays has ended it
 // sinks into the ground and switches itself off. Actors do not create it.
-#include "game/Entities/GameEntity.h"
-#include "game/Entities/GameEntityDescriptor.h"
+#include "game/Entities/Core/GameEntity.h"
+#include "game/Entities/Core/GameEntityDescriptor.h"
 
 struct QVAnim;
 

@@ -2,7 +2,7 @@
 
 #include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Abilities/MountableAbility.h"
-#include "game/Entities/Brains/IBrain.h"
+#include "game/Entities/Actors/Core/IBrain.h"
 #include "game/Entities/Brains/PlayerBrain.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"

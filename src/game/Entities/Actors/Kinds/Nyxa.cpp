@@ -5,8 +5,8 @@
 #include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Kinds/Varkos.h"
 #include "game/Entities/Actors/States/ActorStatesGround.h"
-#include "game/Entities/GameEntityFlags.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameEntityFlags.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "qv/core/QVString.h"
 #include "qv/render/QVAnimScript.h"
 

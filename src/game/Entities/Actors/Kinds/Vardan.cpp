@@ -15,7 +15,7 @@
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
 #include "game/Entities/Brains/PlayerBrain.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/VibrationManager.h"
 #include "game/UI/Hud/PZHud.h"

@@ -6,7 +6,7 @@
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/Brains/AIBrain.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "game/GameUser/GameInput.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Messages/MsgListType.h"

@@ -8,7 +8,7 @@
 
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/QVPhysics/CollisionData.h"

@@ -5,7 +5,7 @@
 // the per-set animation arrays, the jump and swing spline pairs, the attack
 // data and the sliceable data). Actors read it without further lookups.
 #include "game/Entities/Actors/Records/JumpSplineManager.h"
-#include "game/Entities/GameEntityDescriptor.h"
+#include "game/Entities/Core/GameEntityDescriptor.h"
 
 class ActorAttackDataDefinition;
 class ActorSliceableDataDefinition;

@@ -2,7 +2,7 @@
 // The instance record of a placed actor: its spawn data and AI brain beside
 // the entity instance keys.
 #include "game/AI/AIData.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 
 #define ACTORREFLECT_FIELDS(X)                \
     X(RECORD, spawnData, _, SpawnData, _)     \

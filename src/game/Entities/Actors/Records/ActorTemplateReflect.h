@@ -8,7 +8,7 @@
 #include "game/AI/AIData.h"
 #include "game/Entities/Actors/Records/ActorTemplateKeys.h"
 #include "game/Entities/Actors/Records/ActorTemplateRecords.h"
-#include "game/Entities/GameEntityDescriptor.h"
+#include "game/Entities/Core/GameEntityDescriptor.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/Reflection/ActorFootStepEffects.h"
 #include "game/Reflection/CBFXReflect.h"

@@ -4,7 +4,7 @@
 // walk-run start or the general idle/move choice. The override state's
 // handlers are virtual and belong to the classes that use it.
 #include "game/Animation/Animator.h"
-#include "game/Entities/Brains/IBrain.h"
+#include "game/Entities/Actors/Core/IBrain.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Actors/Records/ActorDescriptor.h"

@@ -21,7 +21,7 @@
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/Brains/AIBrain.h"
-#include "game/Entities/EntityQueries.h"
+#include "game/Entities/Core/EntityQueries.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Tools/AnimShaders.h"
 #include "game/UI/Hud/PZHud.h"

@@ -13,7 +13,7 @@
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/AttachedItems/BlasterShield.h"
 #include "game/Entities/Actors/Combat/SlicedSystem.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/GameInfo/GlobalData.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimScript.h"

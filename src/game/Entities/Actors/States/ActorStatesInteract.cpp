@@ -10,8 +10,8 @@
 #include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
-#include "game/Entities/GameMessageQueries.h"
-#include "game/Entities/InteractProp.h"
+#include "game/Entities/Core/GameMessageQueries.h"
+#include "game/Entities/LevelProps/InteractProp.h"
 #include "gameplay/TZMath.h"
 
 namespace {

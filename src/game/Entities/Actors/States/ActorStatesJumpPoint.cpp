@@ -19,7 +19,7 @@
 #include "game/Entities/Actors/States/ActorStatesJumpToActor.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/Messages/GameMessages.h"
 #include "gameplay/TZMath.h"

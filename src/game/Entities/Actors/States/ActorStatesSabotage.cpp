@@ -11,7 +11,7 @@
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/Actors/Abilities/SabotageMekkanAbility.h"
-#include "game/Entities/Brains/IBrain.h"
+#include "game/Entities/Actors/Core/IBrain.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "gameplay/TZMath.h"

@@ -14,7 +14,7 @@
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Actors/States/ActorStatesGround.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/GameUser/VibrationManager.h"

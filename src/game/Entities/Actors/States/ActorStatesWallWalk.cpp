@@ -15,7 +15,7 @@
 #include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/Brains/AIAction.h"
 #include "game/Entities/Brains/AIBrain.h"
-#include "game/Entities/Brains/IBrain.h"
+#include "game/Entities/Actors/Core/IBrain.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "gameplay/TZMath.h"

@@ -10,7 +10,7 @@
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/QVPhysics.h"

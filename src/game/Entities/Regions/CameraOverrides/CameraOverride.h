@@ -5,7 +5,7 @@
 // itself to the camera manager when it finishes loading; the cameras hold it
 // as the CameraOverrideBase it is.
 #include "game/Camera/CameraOverrideBase.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/Regions/CameraOverrides/CameraRailSplines.h"
 #include "game/Entities/Regions/RegionHelper.h"
 #include "gameplay/TZSpline.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Tools/PlayAnim.h"
 #include "qv/collision/QVCollisionTypes.h"
 #include "support/game/StateTestActor.h"

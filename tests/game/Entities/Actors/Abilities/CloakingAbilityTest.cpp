@@ -6,7 +6,7 @@
 
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Entities/Actors/Abilities/CloakingAbility.h"
-#include "game/Entities/GameEntityFlags.h"
+#include "game/Entities/Core/GameEntityFlags.h"
 #include "support/game/StateTestActor.h"
 
 namespace cloaking {

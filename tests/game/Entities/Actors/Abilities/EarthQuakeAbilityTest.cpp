@@ -6,8 +6,8 @@
 
 #include "game/Entities/Actors/Records/ActorTemplateRecords.h"
 #include "game/Entities/Actors/Abilities/EarthQuakeAbility.h"
-#include "game/Entities/GameMessageQueries.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/GameMessageQueries.h"
+#include "game/Entities/Core/World.h"
 #include "game/Messages/MsgListType.h"
 #include "support/game/StateTestActor.h"
 

@@ -6,7 +6,7 @@
 
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Reflection/ForcePowersData.h"
 #include "support/game/StateTestActor.h"
 

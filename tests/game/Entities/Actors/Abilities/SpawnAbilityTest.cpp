@@ -11,7 +11,7 @@
 #include "game/Entities/Actors/Records/ActorTemplateRecords.h"
 #include "game/Entities/Actors/Mounts/MountSetupTable.h"
 #include "game/Entities/Actors/Abilities/SpawnAbility.h"
-#include "game/Entities/GameEntityFlags.h"
+#include "game/Entities/Core/GameEntityFlags.h"
 #include "game/Messages/GameMessages.h"
 #include "support/game/StateTestActor.h"
 

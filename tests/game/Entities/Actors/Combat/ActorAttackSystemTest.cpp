@@ -10,7 +10,7 @@
 #include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
 #include "support/game/TestPhysicsBodies.h"

@@ -10,7 +10,7 @@
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/FireRateController.h"
 #include "game/GameUser/PlayerInfo.h"

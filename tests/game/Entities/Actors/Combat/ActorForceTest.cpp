@@ -7,7 +7,7 @@
 
 #include "game/Entities/Actors/Combat/ActorForce.h"
 #include "game/Entities/Actors/States/ActorStatesGround.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Reflection/ForcePowersData.h"
 #include "gameplay/TZMath.h"

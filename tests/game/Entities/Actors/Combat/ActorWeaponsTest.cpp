@@ -8,7 +8,7 @@
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/AttachedItems/Mine.h"
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
-#include "game/Entities/EntityQueries.h"
+#include "game/Entities/Core/EntityQueries.h"
 #include "support/game/TestActor.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "game/Entities/Actors/Combat/SlicedSystem.h"
 #include "game/Entities/Actors/Records/ActorTemplateRecords.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
 #include "support/TestIni.h"

@@ -14,7 +14,7 @@
 #include "game/Entities/Actors/Movement/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/Records/ActorReflect.h"
 #include "game/Entities/Placements/SpawnPointObject.h"
-#include "game/Entities/Spawner.h"
+#include "game/Entities/Placements/Spawner.h"
 #include "game/GameUser/PlayerActor.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "gameplay/TZMath.h"

@@ -7,7 +7,7 @@
 
 #include "game/Entities/Actors/Kinds/Behemoth.h"
 #include "game/Entities/Actors/Abilities/MountableAbility.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/GameUser/VibrationManager.h"

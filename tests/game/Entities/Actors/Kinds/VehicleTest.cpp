@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "game/Entities/Actors/VehicleFixture.h"
-#include "game/Entities/GameMessageQueries.h"
-#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Core/GameMessageQueries.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "game/GameInfo/GlobalData.h"
 #include "gameplay/TZMath.h"
 #include "support/TestCollisionWorld.h"

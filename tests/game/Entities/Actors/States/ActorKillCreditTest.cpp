@@ -3,8 +3,8 @@
 
 #include "game/Entities/Actors/ActorPlayersFixture.h"
 #include "game/AI/TeamData.h"
-#include "game/Entities/Destructable.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/LevelProps/Destructable.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/GameUser/GameUser.h"
 #include "game/GameUser/PlayerInfo.h"
 

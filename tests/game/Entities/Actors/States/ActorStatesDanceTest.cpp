@@ -7,7 +7,7 @@
 
 #include "game/Entities/Actors/States/ActorStatesDance.h"
 #include "game/Entities/Actors/States/ActorStatesGround.h"
-#include "game/Entities/GameEntityFlags.h"
+#include "game/Entities/Core/GameEntityFlags.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Properties.h"
 #include "game/Properties/Property.h"

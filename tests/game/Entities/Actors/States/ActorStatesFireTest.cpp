@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "game/Entities/Actors/FireActorFixture.h"
-#include "game/Entities/GameEntityFlags.h"
+#include "game/Entities/Core/GameEntityFlags.h"
 #include "gameplay/TZMath.h"
 
 namespace fire {

@@ -4,7 +4,7 @@
 
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/Reflection/ForcePowersData.h"
 #include "game/GameUser/PlayerInfo.h"

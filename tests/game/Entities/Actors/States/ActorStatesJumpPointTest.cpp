@@ -11,7 +11,7 @@
 #include "game/Entities/Actors/Movement/ActorSplineJump.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
 #include "game/Entities/Actors/Records/JumpSplineManager.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Messages/GameMessages.h"
 #include "gameplay/TZMath.h"
 #include "support/RefPointModel.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
-#include "game/Entities/World.h"
+#include "game/Entities/Core/World.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/UI/Hud/PZHud.h"

@@ -7,7 +7,7 @@
 
 #include "game/AI/TeamData.h"
 #include "game/Entities/Actors/Records/ActorTemplateRecords.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "game/QVPhysics/QVPhysics.h"

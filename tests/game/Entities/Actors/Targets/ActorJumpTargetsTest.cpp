@@ -4,7 +4,7 @@
 
 #include "game/Entities/Actors/Targets/ActorJumpTargets.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "support/game/StateTestActor.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
-#include "game/Entities/Destructable.h"
+#include "game/Entities/LevelProps/Destructable.h"
 #include "game/Entities/EntityFixture.h"
-#include "game/Entities/InteractProp.h"
+#include "game/Entities/LevelProps/InteractProp.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/UI/Hud/PZHud.h"
