@@ -10,7 +10,7 @@
 #include "game/GameUser/GameInput.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/Tools/Vorbulons.h"
 #include "game/UserInterface/ErrorMessage.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
