@@ -280,9 +280,11 @@ iPowerUpType = "PUT_DoubleDamage"
 bEnableBob = 0
 iPowerUpType = "PUT_Speed"
 [Relic]
-iArtefactID = 7
 [PickupAt]
 worldMatrix = 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1
+[RelicAt]
+worldMatrix = 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1
+iArtefactID = 7
 [Crates]
 pName = 120 Crates
 pPropName = "Grunt"
@@ -839,7 +841,7 @@ TEST_F(PickupTest, AnArtefactTheSaveHoldsStaysDisabledThroughTheResolve) {
     saved->Reset();
     saved->m_artefacts[0].eArtefactID = 7;
     saved->m_numCollectedArtefacts = 1;
-    auto* a = Entity<Artefact>(Descriptor<CollectableDescriptor, Artefact>("Relic"), "PickupAt");
+    auto* a = Entity<Artefact>(Descriptor<CollectableDescriptor, Artefact>("Relic"), "RelicAt");
     a->Resolve();
     EXPECT_FALSE(a->IsEnabled());
     saved->Reset();
