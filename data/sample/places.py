@@ -1742,6 +1742,17 @@ def machine_court():
                 "// the camera.\n")
 
 
+def switch_yard():
+    # A shard of the switch yard's barrel ("t220"): a slab 80 by 20 by 50 in
+    # yellow and black stripes, its one sub-object "F_Shard" (a part that only
+    # the broken barrel's pieces show), set off its origin at a corner.
+    m = Mesh()
+    m.obj("F_Shard")
+    m.box("Hazard", 0, 0, 0, 80, 20, 50, tile=20, bottom=True)
+    m.write("T220Shard", "A shard of the switch yard's barrel: a striped slab 80 by 20 by 50, its one part\n"
+            "\"F_Shard\" from its origin to (80, 20, 50).")
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
 # The pillar yard's drawn shapes (x0, y0, z0, x1, y1, z1): the block, the
@@ -1825,3 +1836,4 @@ if __name__ == "__main__":
     gun_rack()
     panel_court()
     machine_court()
+    switch_yard()
