@@ -1743,14 +1743,20 @@ def machine_court():
 
 
 def switch_yard():
-    # A shard of the switch yard's barrel ("t220"): a slab 80 by 20 by 50 in
-    # yellow and black stripes, its one sub-object "F_Shard" (a part that only
-    # the broken barrel's pieces show), set off its origin at a corner.
-    m = Mesh()
-    m.obj("F_Shard")
-    m.box("Hazard", 0, 0, 0, 80, 20, 50, tile=20, bottom=True)
-    m.write("T220Shard", "A shard of the switch yard's barrel: a striped slab 80 by 20 by 50, its one part\n"
-            "\"F_Shard\" from its origin to (80, 20, 50).")
+    # The shards of the switch yard's barrel ("t220"): three slabs 80 by 20 by
+    # 50 in yellow and black stripes, each its one sub-object "F_Shard" (a
+    # part that only the broken barrel's pieces show), set off its origin as
+    # the part of the barrel's floor it came from: east, south-west and
+    # north-west of its middle.
+    shards = (("T220ShardA", "east", (0, 0, -25, 80, 20, 25)),
+              ("T220ShardB", "south-west", (-90, 0, 10, -10, 20, 60)),
+              ("T220ShardC", "north-west", (-90, 0, -60, -10, 20, -10)))
+    for name, where, (x0, y0, z0, x1, y1, z1) in shards:
+        m = Mesh()
+        m.obj("F_Shard")
+        m.box("Hazard", x0, y0, z0, x1, y1, z1, tile=20, bottom=True)
+        m.write(name, "A shard of the switch yard's barrel, %s of its origin: a striped slab 80 by 20\n"
+                "by 50, its one part \"F_Shard\" from (%d, %d, %d) to (%d, %d, %d)." % (where, x0, y0, z0, x1, y1, z1))
 
 
 # The slide yard's ramp, south to north: each face's material and its south

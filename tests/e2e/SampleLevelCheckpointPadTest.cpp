@@ -1,13 +1,12 @@
 // The checkpoint pad, the sample level "t221"
-// (data/input/review_checkpointride.txt): the hero stands in the checkpoint
+// (data/input/checkpointride.txt): the hero stands in the checkpoint
 // as the level starts; the checkpoint's vehicle spawn point puts a hover
-// platform into play, which the level's script seats the hero on. Driven north
-// onto the deadly ground, the platform is killed and the hero with it; the
+// platform into play, which the level's script seats the hero on. Driven onto
+// the deadly pad in the west, the platform is killed and the hero with it; the
 // hero comes back at the checkpoint, and the vehicle spawn point brings its
 // platform back for it, the hero seated on it again.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -48,10 +47,13 @@ int Check() {
     if (gWatched.Printed("Spawn: TestTakeoverGlyd 530 spawned by 521 at (0, 0, 450)") != 2)
         return Failed(sGlyd, "the vehicle spawn point did not spawn the platform twice");
 
-    // Driven onto the deadly ground, then back at the checkpoint, driving.
-    float north = 1e9f;
-    for (const WatchedActor::Frame& f : sGlyd.frames) north = std::min(north, f.z);
-    if (north > -300.0f) return Failed(sGlyd, "the platform never reached the deadly ground");
+    // Driven onto the deadly pad (x from -450 to -250, z from -250 to -50; the
+    // frame before the kill may stand a step short of it), then back at the
+    // checkpoint, driving.
+    bool onPad = false;
+    for (const WatchedActor::Frame& f : sGlyd.frames)
+        onPad |= f.x > -480.0f && f.x < -220.0f && f.z > -280.0f && f.z < -20.0f;
+    if (!onPad) return Failed(sGlyd, "the platform never reached the deadly pad");
     if (sHero.frames.empty() || sGlyd.frames.empty()) return Failed(sHero, "the hero or its platform is missing");
     const WatchedActor::Frame& hero = sHero.frames.back();
     const WatchedActor::Frame& glyd = sGlyd.frames.back();
@@ -65,7 +67,7 @@ TEST(SampleLevelCheckpointPad, ThePlayersVehicleComesBackWithItAtTheCheckpoint) 
     sHero.frames.clear();
     sGlyd.frames.clear();
     // Frame 450: the hero back at the checkpoint on its platform.
-    ExpectWatchedLevelPasses("checkpointpad", "review_checkpointride.txt", 600, Check, "t221", Watch,
+    ExpectWatchedLevelPasses("checkpointpad", "checkpointride.txt", 600, Check, "t221", Watch,
                              {450, "t221_checkpointpad_frame450.png"});
 }
 

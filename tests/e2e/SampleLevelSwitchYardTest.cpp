@@ -1,4 +1,4 @@
-// The switch yard, the sample level "t220" (data/input/review_switchyard.txt):
+// The switch yard, the sample level "t220" (data/input/switchyard.txt):
 // the lift east of the walk rides up and down its path; the hero walks north
 // into the trigger that switches on the guard's spawn point, which stayed
 // dormant from the start (active but not enabled, so the level's start left
@@ -172,11 +172,10 @@ TEST(SampleLevelSwitchYard, DormantPointWatchedByATriggerStopsTheLiftAndBreaksTh
     sSeen = Seen{};
     for (PieceTrack& t : sTrack) t = PieceTrack{};
     sGuard.frames.clear();
-    // Frame 600: the lift gone from its place, the guard in the middle of the
-    // yard, the barrel's striped shards lying where it stood as they start
-    // to shrink.
-    ExpectWatchedLevelPasses("switchyard", "review_switchyard.txt", 900, Check, "t220", Watch,
-                             {600, "t220_switchyard_frame600.png"});
+    // Frame 570: the lift gone from its place, the guard come out into the
+    // yard, the barrel's three striped shards lying where it stood.
+    ExpectWatchedLevelPasses("switchyard", "switchyard.txt", 900, Check, "t220", Watch,
+                             {570, "t220_switchyard_frame570.png"});
 }
 
 }  // namespace
