@@ -1759,6 +1759,22 @@ def switch_yard():
                 "by 50, its one part \"F_Shard\" from (%d, %d, %d) to (%d, %d, %d)." % (where, x0, y0, z0, x1, y1, z1))
 
 
+def gate_walk():
+    # The gate walk's gate ("t222"): two steel posts 300 high either side of
+    # the walk ("posts", x from -140 to -120 and from 120 to 140) and between
+    # them the striped barrier 240 wide and 250 high ("bars", 10 thick), the
+    # part that the open gate hides.
+    m = Mesh()
+    m.obj("posts")
+    m.box("MetalPlate", -140, 0, -10, -120, 300, 10, tile=50)
+    m.box("MetalPlate", 120, 0, -10, 140, 300, 10, tile=50)
+    m.obj("bars")
+    m.box("Hazard", -120, 0, -5, 120, 250, 5, tile=50)
+    m.write("T222Barrier", "The gate walk's gate: steel posts 300 high either side of the walk (\"posts\",\n"
+            "x from -140 to -120 and 120 to 140) and the striped barrier between them (\"bars\", 240\n"
+            "wide, 250 high and 10 thick).")
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
 # The pillar yard's drawn shapes (x0, y0, z0, x1, y1, z1): the block, the
@@ -1843,3 +1859,4 @@ if __name__ == "__main__":
     panel_court()
     machine_court()
     switch_yard()
+    gate_walk()

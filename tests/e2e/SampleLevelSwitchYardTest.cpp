@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/Entities/Core/EntityQueries.h"
 #include "game/Entities/LevelProps/Destructable.h"
 #include "game/Entities/LevelProps/Fragment.h"
 #include "game/Entities/LevelProps/PlatformEntity.h"
