@@ -153,7 +153,7 @@ int Check() {
     // The lift rode its path until then, and stopped as it was switched off.
     const auto watched = std::find(gWatched.out.begin(), gWatched.out.end(), "the guard walks into the yard");
     const long startsBefore = std::count_if(gWatched.out.begin(), watched, [](const std::string& l) {
-        return l == "Platform: TestLift 60 OnMoveStart";
+        return l == "Platform: T220Lift 60 OnMoveStart";
     });
     if (startsBefore < 3 || sSeen.liftHigh - sSeen.liftLow < 190.0f) return Failed("the lift did not ride its path");
     for (const std::string& line : gWatched.After("the guard walks into the yard"))

@@ -14,6 +14,7 @@
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/BlasterShield.h"
 #include "game/Entities/BossFight/OrvanDraskActions.h"
+#include "game/Entities/BossFight/OrvanDraskStateHelpers.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Properties/Property.h"
@@ -334,8 +335,11 @@ bool OrvanDrask::IsHovering() const {
 }
 
 void OrvanDrask::AIEmote(const char* name, GameEntity*, float) {
-    // The emote action waits while this is set; the emote state clears it.
+    // The emote state plays it. From the request on the boss is emoting, so
+    // the AI's emote action waits until that state has played it and ended
+    // (its exit takes the mark off again).
     m_pEmoteAnim = pAnimator && name ? pAnimator->FindAnim(name) : nullptr;
+    if (m_pEmoteAnim) m_stateFlagsOn |= orvan_states::kEmotingFlag;
 }
 
 void OrvanDrask::UpdateEmote() {}
