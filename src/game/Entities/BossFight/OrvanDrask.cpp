@@ -14,7 +14,6 @@
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/BlasterShield.h"
 #include "game/Entities/BossFight/OrvanDraskActions.h"
-#include "game/Entities/BossFight/OrvanDraskStateHelpers.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Properties/Property.h"
@@ -245,6 +244,7 @@ void OrvanDrask::LoadDone() {
     pShield = slot8 ? dynamic_cast<BlasterShield*>(slot8) : nullptr;
     if (pShield) pShield->Deactivate();
     m_pEmoteAnim = nullptr;
+    m_stateFlagsOn &= ~kEmotingFlag;
     if (pCloakingAbility) {
         pCloakingAbility->m_bLockDecloaked = true;
         pCloakingAbility->m_state = CloakingAbility::Visible;
@@ -335,11 +335,10 @@ bool OrvanDrask::IsHovering() const {
 }
 
 void OrvanDrask::AIEmote(const char* name, GameEntity*, float) {
-    // The emote state plays it. From the request on the boss is emoting, so
-    // the AI's emote action waits until that state has played it and ended
-    // (its exit takes the mark off again).
+    // The taunt waits for the boss to hover idle: it is emoting from the
+    // request, and its emote state ends it (the emote action waits on the flag).
     m_pEmoteAnim = pAnimator && name ? pAnimator->FindAnim(name) : nullptr;
-    if (m_pEmoteAnim) m_stateFlagsOn |= orvan_states::kEmotingFlag;
+    if (m_pEmoteAnim) m_stateFlagsOn |= kEmotingFlag;
 }
 
 void OrvanDrask::UpdateEmote() {}
