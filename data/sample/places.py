@@ -1742,6 +1742,39 @@ def machine_court():
                 "// the camera.\n")
 
 
+def switch_yard():
+    # The shards of the switch yard's barrel ("t220"): three slabs 80 by 20 by
+    # 50 in yellow and black stripes, each its one sub-object "F_Shard" (a
+    # part that only the broken barrel's pieces show), set off its origin as
+    # the part of the barrel's floor it came from: east, south-west and
+    # north-west of its middle.
+    shards = (("T220ShardA", "east", (0, 0, -25, 80, 20, 25)),
+              ("T220ShardB", "south-west", (-90, 0, 10, -10, 20, 60)),
+              ("T220ShardC", "north-west", (-90, 0, -60, -10, 20, -10)))
+    for name, where, (x0, y0, z0, x1, y1, z1) in shards:
+        m = Mesh()
+        m.obj("F_Shard")
+        m.box("Hazard", x0, y0, z0, x1, y1, z1, tile=20, bottom=True)
+        m.write(name, "A shard of the switch yard's barrel, %s of its origin: a striped slab 80 by 20\n"
+                "by 50, its one part \"F_Shard\" from (%d, %d, %d) to (%d, %d, %d)." % (where, x0, y0, z0, x1, y1, z1))
+
+
+def gate_walk():
+    # The gate walk's gate ("t222"): two steel posts 300 high either side of
+    # the walk ("posts", x from -140 to -120 and from 120 to 140) and between
+    # them the striped barrier 240 wide and 250 high ("bars", 10 thick), the
+    # part that the open gate hides.
+    m = Mesh()
+    m.obj("posts")
+    m.box("MetalPlate", -140, 0, -10, -120, 300, 10, tile=50)
+    m.box("MetalPlate", 120, 0, -10, 140, 300, 10, tile=50)
+    m.obj("bars")
+    m.box("Hazard", -120, 0, -5, 120, 250, 5, tile=50)
+    m.write("T222Barrier", "The gate walk's gate: steel posts 300 high either side of the walk (\"posts\",\n"
+            "x from -140 to -120 and 120 to 140) and the striped barrier between them (\"bars\", 240\n"
+            "wide, 250 high and 10 thick).")
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
 # The pillar yard's drawn shapes (x0, y0, z0, x1, y1, z1): the block, the
@@ -1825,3 +1858,5 @@ if __name__ == "__main__":
     gun_rack()
     panel_court()
     machine_court()
+    switch_yard()
+    gate_walk()

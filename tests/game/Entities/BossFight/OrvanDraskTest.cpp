@@ -8,6 +8,8 @@
 #include "game/Entities/Core/PropCreationTable.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Entities/BossFight/OrvanDraskFixture.h"
+#include "game/Animation/Animator.h"
+#include "support/game/TestAnimSet.h"
 
 namespace orvan {
 namespace {
@@ -252,6 +254,32 @@ TEST(OrvanDraskStates, TheEmoteStateMarksTheBossEmotingUntilItEnds) {
     b.SetOrvanState(OrvanDrask::STATE_Idle);
     EXPECT_FALSE(b.TestStateFlagsAny(0x800));
     EXPECT_EQ(b.m_pEmoteAnim, nullptr);
+}
+
+// A taunt asked of the boss marks it emoting at once, before its own state
+// machine has reached the emote state (the AI's emote action, which waits on
+// the mark, would end in the same update otherwise), and the emote state's
+// end takes the mark off; a taunt the boss has no animation for marks
+// nothing.
+TEST(OrvanDraskStates, ATauntAskedOfTheBossMarksItEmotingUntilItsEmoteStateEnds) {
+    TestOrvan b;
+    b.body.flags = MOVE_OnFloor;
+    b.SetOrvanState(OrvanDrask::STATE_Idle);
+    TestAnimSet anims{TestAnimSet::Entry{"Taunt", 10}};
+    QVVector3 lve;
+    Animator animator;
+    animator.Init(anims.Script(), &lve);
+    b.pAnimator = &animator;
+
+    b.AIEmote("NoSuchTaunt", nullptr, 2.0f);
+    EXPECT_FALSE(b.TestStateFlagsAny(0x800));
+    b.AIEmote("Taunt", nullptr, 2.0f);
+    EXPECT_TRUE(b.TestStateFlagsAny(0x800)) << "emoting from the request on";
+    b.SetOrvanState(OrvanDrask::STATE_Emote);
+    EXPECT_TRUE(b.TestStateFlagsAny(0x800));
+    b.SetOrvanState(OrvanDrask::STATE_Idle);
+    EXPECT_FALSE(b.TestStateFlagsAny(0x800));
+    b.pAnimator = nullptr;
 }
 
 // A boss whose type answers with another record than its own.
