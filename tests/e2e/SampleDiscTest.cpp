@@ -207,4 +207,24 @@ TEST(SampleDisc, EveryConsoleLanguageHasItsStrapPictures) {
     DVDHostReset();
 }
 
+// The loading screens draw their background and icons from the three
+// pictures, each with its material; without them nothing would be drawn there.
+TEST(SampleDisc, TheLoadingScreensHaveTheirPictures) {
+    const std::string disc = std::string(QV_BINARY_DIR) + "/disc";
+    ASSERT_TRUE(std::filesystem::exists(disc + "/Data_WI.rkv")) << "the default build makes the sample disc";
+    DVDHostReset();
+    DVDHostSetDiscPath(disc.c_str());
+    File_InitModule();
+    QVArchive_InitModule();
+    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    for (int i = 0; i < 3; i++)
+        for (const char* kind : {"tex", "min"}) {
+            const std::string file = "LoadingScreen_" + std::to_string(i) + "." + kind;
+            EXPECT_TRUE(QVArchive_Exists(file.c_str(), nullptr)) << file;
+        }
+    QVArchive_DeinitModule();
+    File_InitModule();
+    DVDHostReset();
+}
+
 }  // namespace

@@ -79,13 +79,17 @@ void LoadFrontEnd_DrawLoadingIcon() {
     float a = Clamp01(fade);
     QVVector4 base(a, a, a, 1.0f);
     QVView_SetOrtho(nullptr);
-    QVMaterial_SetMaterial(pLoadingMat[2]);
-    QVPrimitive(12, 1);
     const float cx = 565.0f, cy = 463.0f, d = 0.7071f;
-    DrawQuad(cx + d, cy + d, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.0f, 0.1875f, 0.375f, 1)));
-    DrawQuad(cx - d, cy - d, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.2f, 0.6f, 1.0f, 1)));
-    DrawQuad(cx, cy, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.0f, 0.2f, 0.75f, 1)));
-    QVEndPrimitive();
+    // Without its picture the icon would be three plain white squares.
+    if (pLoadingMat[2]) {
+        QVMaterial_SetMaterial(pLoadingMat[2]);
+        QVPrimitive(12, 1);
+        DrawQuad(cx + d, cy + d, progress, -30, -30, 30, 30, 0, 0, 1, 1,
+                 Times(base, QVVector4(0.0f, 0.1875f, 0.375f, 1)));
+        DrawQuad(cx - d, cy - d, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.2f, 0.6f, 1.0f, 1)));
+        DrawQuad(cx, cy, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.0f, 0.2f, 0.75f, 1)));
+        QVEndPrimitive();
+    }
     // The word ends at (c.x + 5, c.y - 12), beside the icon: a placement point, not a box.
     if (pLoadingFont)
         pLoadingFont->DrawString2dSimple(Translation_GetString("TEXT_LOADING"), cx + 5.0f, cy - 12.0f,
@@ -109,12 +113,16 @@ void LoadLevel_DrawLoadingIcon() {
         QVEndPrimitive();
     }
 
-    QVMaterial_SetMaterial(pLoadingMat[1]);
-    QVPrimitive(12, 1);
-    DrawQuad(320, 128, -progress, -70, -70, 70, 70, 0.4453125f, 0.4453125f, 1, 1, colour);
-    DrawQuad(320, 128, -progress2, -65.5f, -66.5f, 65.5f, 66.5f, 0, 0, 0.51171875f, 0.51953125f, colour);
-    DrawQuad(320, 128, -progress3, -45, -45, 45, 45, 0.6484375f, 0, 1, 0.34765625f, colour);
-    QVEndPrimitive();
+    // The icon's three layers, cut from one atlas; without it, none (they
+    // would be plain white squares).
+    if (pLoadingMat[1]) {
+        QVMaterial_SetMaterial(pLoadingMat[1]);
+        QVPrimitive(12, 1);
+        DrawQuad(320, 128, -progress, -70, -70, 70, 70, 0.4453125f, 0.4453125f, 1, 1, colour);
+        DrawQuad(320, 128, -progress2, -65.5f, -66.5f, 65.5f, 66.5f, 0, 0, 0.51171875f, 0.51953125f, colour);
+        DrawQuad(320, 128, -progress3, -45, -45, 45, 45, 0.6484375f, 0, 1, 0.34765625f, colour);
+        QVEndPrimitive();
+    }
 
     float dt = gUpdateTimeDelta;
     bool changing = loadingTextIdx != nextLoadingTextIdx;
