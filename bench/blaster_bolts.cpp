@@ -18,7 +18,7 @@
 #include "game/Effects/VISFXManager.h"
 #include "game/Entities/AttachedItems/Laser.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"

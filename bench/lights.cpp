@@ -12,7 +12,7 @@
 
 #include "BenchGoal.h"
 #include "IniCompiler.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/LoadLevel/ChunkManager.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Every documented run of the game played headless on the fake clock, as the
-// Makefile's comments give them (each `RUN_ARGS` line: its level, input
-// script and frame count), each in a child process of its own started as the
-// game executable starts. For each run it prints the process's CPU time per
+// run catalogue (docs/runs.md) gives them (each run's frames, input script and
+// game arguments), each in a child process of its own started as the game
+// executable starts. For each run it prints the process's CPU time per
 // in-game frame against the goal (at most 8.3 ms, half of the console's
 // frame, so that the other half is left for what is still to come), the
 // frames per second of the run's host time, and the share of that time spent
@@ -12,7 +12,7 @@
 //
 //     bench_sample_level [BENCHMARK OPTIONS] [NAME ...]
 //
-// NAMEs pick runs by their input script's name ("strike", "exit_walk" ...).
+// NAMEs pick runs by their names in the catalogue ("strike", "exit_walk" ...).
 // With QV_BENCH_FRAME_TIMES=FILE set, each run adds to FILE a line a frame:
 // the run, the frame and the main thread's CPU milliseconds of its draw (the
 // rasteriser's work inside it included), to find which frames cost.
@@ -22,9 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +29,7 @@
 #include "BenchGoal.h"
 #include "platform/GXHost.h"
 #include "platform/GXRaster.h"
+#include "support/RunCatalogue.h"
 
 #ifndef QV_SOURCE_DIR
 #define QV_SOURCE_DIR "."
@@ -42,59 +40,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kGoalMs = 8.3;
-
-// One documented run: `make run RUN_ARGS="--frames=N --input=FILE level=NAME"`.
-struct DocumentedRun {
-    std::string name;   // the input script's name without folder and extension
-    std::string input;  // the script's path from the source folder
-    std::string level;  // "level=NAME"; empty for a run that starts at the front end
-    int frames = 0;
-};
-
-// The value of `key` (such as "--frames=") among the blank-separated words
-// of `args`; empty when absent.
-std::string Word(const std::string& args, const char* key) {
-    size_t at = 0;
-    while (at < args.size()) {
-        const size_t end = std::min(args.find(' ', at), args.size());
-        const std::string word = args.substr(at, end - at);
-        if (word.compare(0, strlen(key), key) == 0) return word.substr(strlen(key));
-        at = end + 1;
-    }
-    return {};
-}
-
-// The runs the Makefile documents: its default RUN_ARGS and every RUN_ARGS of
-// its comments. False, saying which line, when one cannot be read.
-bool DocumentedRuns(std::vector<DocumentedRun>* runs) {
-    std::ifstream in(QV_SOURCE_DIR "/Makefile");
-    if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string args;
-        const size_t quoted = line.find("RUN_ARGS=\"");
-        if (line.rfind("#", 0) == 0 && quoted != std::string::npos) {
-            args = line.substr(quoted + 10);
-            args = args.substr(0, args.find('"'));
-        } else if (line.rfind("RUN_ARGS ?= ", 0) == 0) {
-            args = line.substr(12);
-        } else {
-            continue;
-        }
-        DocumentedRun r;
-        r.input = Word(args, "--input=");
-        const std::string level = Word(args, "level=");
-        r.level = level.empty() ? std::string() : "level=" + level;
-        r.frames = atoi(Word(args, "--frames=").c_str());
-        r.name = std::filesystem::path(r.input).stem().string();
-        if (r.input.empty() || r.frames <= 0) {
-            fprintf(stderr, "Makefile: a documented run that cannot be read: %s\n", line.c_str());
-            return false;
-        }
-        runs->push_back(r);
-    }
-    return !runs->empty();
-}
 
 struct Phase {
     double seconds = 0.0;  // host time, the rasteriser's part left out
@@ -138,9 +83,9 @@ void TimedDraw() {
 
 // Inside the run's child: the process's CPU seconds, the loop's host
 // seconds, and the update's, draw's and rasteriser's seconds.
-std::vector<double> Play(const DocumentedRun& run) {
-    static char commandLine[64];
-    snprintf(commandLine, sizeof commandLine, "%s", run.level.c_str());
+std::vector<double> Play(const CatalogueRun& run) {
+    static char commandLine[256];
+    snprintf(commandLine, sizeof commandLine, "%s", run.gameArgs.c_str());
     sFrames = run.frames;
     sRunName = run.name.c_str();
     if (const char* path = getenv("QV_BENCH_FRAME_TIMES")) sFrameTimes = fopen(path, "a");
@@ -148,7 +93,8 @@ std::vector<double> Play(const DocumentedRun& run) {
     entries.Update = TimedUpdate;
     entries.Draw = TimedDraw;
     const double cpu0 = BenchGame_CpuSeconds();
-    if (!BenchGame_Start(QV_SAMPLE_DISC, std::string(QV_SOURCE_DIR "/") + run.input, commandLine, entries)) return {};
+    const std::string input = run.input.empty() ? std::string() : std::string(QV_SOURCE_DIR "/") + run.input;
+    if (!BenchGame_Start(QV_SAMPLE_DISC, input, commandLine, entries)) return {};
     if (const char* lanes = getenv("QV_BENCH_RASTER_LANES")) GXHostSetRasterLanes(atoi(lanes));
     const double raster0 = GXRaster_Seconds();
     const Clock::time_point t0 = Clock::now();
@@ -162,9 +108,9 @@ std::vector<double> Play(const DocumentedRun& run) {
     return figures;
 }
 
-const char* Where(const DocumentedRun& run) { return run.level.empty() ? "front end" : run.level.c_str(); }
+const char* Where(const CatalogueRun& run) { return run.level.empty() ? "front end" : run.level.c_str(); }
 
-bool Picked(const DocumentedRun& run) {
+bool Picked(const CatalogueRun& run) {
     const std::vector<std::string>& names = Bench_Arguments();
     if (names.empty()) return true;
     for (const std::string& n : names)
@@ -174,12 +120,16 @@ bool Picked(const DocumentedRun& run) {
 
 void BM_SampleLevelFrames(benchmark::State& state) {
     if (!BenchGame_DiscBuilt(QV_SAMPLE_DISC)) return state.SkipWithError("the sample disc is not built");
-    std::vector<DocumentedRun> runs;
-    if (!DocumentedRuns(&runs)) return state.SkipWithError("the Makefile's documented runs cannot be read");
+    std::vector<CatalogueRun> runs;
+    std::string error;
+    if (!RunCatalogue_Read(QV_SOURCE_DIR "/docs/runs.md", &runs, &error)) {
+        fprintf(stderr, "%s\n", error.c_str());
+        return state.SkipWithError("the run catalogue cannot be read");
+    }
     int played = 0, met = 0;
     double worst = 0.0;
     for (auto _ : state)
-        for (const DocumentedRun& run : runs) {
+        for (const CatalogueRun& run : runs) {
             if (!Picked(run)) continue;
             const std::vector<double> f = BenchGame_InChild([&] { return Play(run); });
             played++;

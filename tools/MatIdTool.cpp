@@ -60,6 +60,9 @@ int MatIdMain(int argc, char** argv) {
             return 1;
         }
         fputs(text.c_str(), stdout);
+        for (size_t r = 0; r < file.size() / MATID_RECORD_SIZE; r++)
+            if (const char* note = MatId_CheckBit(file.data(), r))
+                fprintf(stderr, "qvtool matid: %s: %s; it gives no mask\n", argv[1], note);
         return 0;
     }
     if (argc != 3 || strcmp(argv[0], "build") != 0) {

@@ -36,10 +36,13 @@ def png_rgba(name, pixel, size=SIZE):
         f.write(data)
 
 
-def material(name, what, zwrite):
+def material(name, what, zwrite, blend=3, zread=None):
     with open(os.path.join(DATA, name + ".min.txt"), "w", newline="\n") as f:
-        f.write("// HUD art: %s (%s).\nname = %s\nalias = %s\nblendMode = 3\ncullMode = 0\nzwrite = %d\n"
-                "color = 1 1 1 1\n" % (what, MADE, name, name, zwrite))
+        f.write("// HUD art: %s (%s).\nname = %s\nalias = %s\nblendMode = %d\ncullMode = 0\nzwrite = %d\n"
+                % (what, MADE, name, name, blend, zwrite))
+        if zread is not None:
+            f.write("zread = %d\n" % zread)
+        f.write("color = 1 1 1 1\n")
 
 
 CLEAR = (0, 0, 0, 0)
@@ -83,6 +86,41 @@ def frame(rgb, fill_alpha):
         if edge < 2:
             return rgb + (255,)
         return (20, 24, 32, fill_alpha)
+    return pixel
+
+
+# The banter window's portrait boxes (drawn 128 units a side): the depth clear,
+# the mask with the box's dark back, and the outline over the portrait. The
+# mask's shape is the box inside its outline with the corner towards the
+# dialogue box cut off (the right box draws them mirrored, so its cut faces the
+# dialogue box too); the portrait, drawn between the mask and the outline, is
+# kept to the shape by depth: the clear writes the near depth over the whole box
+# and the mask the far depth inside the shape.
+BOX = 64
+BOX_EDGE = 2   # the outline's width, texels
+BOX_CUT = 12   # the cut corner's side, texels
+
+
+def box_inside(x, y):
+    return min(x, y, BOX - x, BOX - y) >= BOX_EDGE and (BOX - x) + y >= BOX_CUT + BOX_EDGE
+
+
+def box_outline(x, y):
+    return not box_inside(x, y) and min(x, y, BOX - x, BOX - y) >= 0 and (BOX - x) + y >= BOX_CUT
+
+
+def box_clear(x, y):
+    """Black: drawn adding, it changes no colour and writes only its depth."""
+    return (0, 0, 0, 255)
+
+
+def box_mask(x, y):
+    return (20, 24, 32, 230) if box_inside(x, y) else CLEAR
+
+
+def box_frame(rgb):
+    def pixel(x, y):
+        return rgb + (255,) if box_outline(x, y) else CLEAR
     return pixel
 
 
@@ -267,9 +305,6 @@ HACK_ART = [
 ]
 
 ART = [
-    # The portrait boxes' depth masks: clear in colour, written to depth only.
-    ("Banter_ZMask", "the depth mask of a portrait box", lambda x, y: CLEAR),
-    ("Banter_ZMask8", "the depth clear of a portrait box", lambda x, y: CLEAR),
     ("HUD_Biped01", "the sample hero's avatar", face((220, 180, 140), (70, 110, 90))),
     ("HUD_Biped02", "the sample hero's avatar, hurt", face((220, 150, 120), (70, 110, 90))),
     ("HUD_Biped03", "the sample hero's avatar, dying", face((200, 110, 100), (70, 110, 90))),
@@ -300,7 +335,6 @@ ART = [
     ("BossHUD", "the boss meter's frame", frame((230, 200, 120), 120)),
     ("BossHUD_Frag", "a piece of the boss meter", bar((220, 60, 50))),
     ("BanterWindow", "the banter window", frame((170, 180, 195), 190)),
-    ("BanterWindow_AvatarBG", "the back of the speaker's portrait", frame((170, 180, 195), 230)),
     ("Plus", "the plus between tutorial images", arrows((255, 255, 255), False)),
     ("Comma", "the comma between tutorial images", tick((255, 255, 255))),
     # The aiming reticle's sets ("ReticleSets.ini"): the scan ring, the lock ring and the spin arc.
@@ -321,10 +355,21 @@ ART = [
 ]
 
 
+# The portrait boxes: (name, what, pixel, blend mode, depth written); none reads depth.
+BOX_ART = [
+    ("Banter_ZMask8", "the depth clear of a portrait box", box_clear, 1, 1),
+    ("Banter_ZMask", "the depth mask of a portrait box, with its dark back", box_mask, 3, 1),
+    ("BanterWindow_AvatarBG", "the outline of a portrait box", box_frame((170, 180, 195)), 3, 0),
+]
+
+
 def main():
     for name, what, pixel in ART:
         png_rgba(name, pixel)
-        material(name, what, 1 if name.startswith("Banter_ZMask") else 0)
+        material(name, what, 0)
+    for name, what, pixel, blend, zwrite in BOX_ART:
+        png_rgba(name, pixel, BOX)
+        material(name, what, zwrite, blend, 0)
     for name, what, pixel in HACK_ART:
         png_rgba(name, pixel, HACK)
         material(name, what, 0)

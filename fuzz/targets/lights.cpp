@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/LoadLevel/ChunkManager.h"
 #include "game/GameInfo/LevelSelector.h"

@@ -21,7 +21,7 @@
 #include "game/Entities/AttachedItems/PlasmaBlast.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/Core/PropCreationTable.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"

@@ -46,6 +46,11 @@ bool HostStart(int argc, char** argv, std::vector<char*>* gameArgv) {
     GXHostKeepDraws(false);
     if (gHostOptions.disc.empty()) gHostOptions.disc = QV_DEFAULT_DISC;
     if (gHostOptions.nand.empty()) gHostOptions.nand = QV_DEFAULT_NAND;
+    // Headless, a run has no window to close: one without an end says first how to end it.
+    if (gHostOptions.frames < 0) {
+        printf("host: no --frames=N, so the game runs until it is stopped: press Ctrl-C to stop it\n");
+        fflush(stdout);
+    }
     struct stat st;
     if (stat(gHostOptions.disc.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         fprintf(stderr, "host: disc folder %s not found; the drive is empty\n", gHostOptions.disc.c_str());

@@ -81,6 +81,11 @@ void Host_SetRunFailure(int code, const char* what) {
     if (sRunFailure.code.compare_exchange_strong(none, code)) sRunFailure.what = what;
 }
 
+void Host_EndRun(int code, const char* what) {
+    Host_SetRunFailure(code, what);
+    OSHostRaisePower();
+}
+
 int Host_RunFailure() { return sRunFailure.code.load(); }
 const char* Host_RunFailureText() { return sRunFailure.code.load() ? sRunFailure.what : nullptr; }
 
@@ -128,9 +133,19 @@ bool CheckPaths(const HostOptions& o, std::string* error) {
             *error = "--screenshot=" + o.screenshot + ": is a file, not a folder";
             return false;
         }
-        if (exists ? access(o.screenshot.c_str(), W_OK) != 0 : !parentWritable(o.screenshot)) {
-            *error = "--screenshot=" + o.screenshot + ": cannot be written (its folder is missing or read-only)";
+        if (exists && access(o.screenshot.c_str(), W_OK) != 0) {
+            *error = "--screenshot=" + o.screenshot + ": cannot be written (the folder is read-only)";
             return false;
+        }
+        // The run makes the folder at its first kept frame. Made here and taken
+        // away again, so that one that cannot be made (its parent missing or
+        // read-only, a name too long, a link to nowhere) is refused now.
+        if (!exists) {
+            if (mkdir(o.screenshot.c_str(), 0777) != 0) {
+                *error = "--screenshot=" + o.screenshot + ": cannot make the folder: " + strerror(errno);
+                return false;
+            }
+            rmdir(o.screenshot.c_str());
         }
     }
     return true;
@@ -253,7 +268,7 @@ void Host_PrintUsage(FILE* out, const char* program) {
             "  --disc=DIR        the disc folder (default: the built sample disc)\n"
             "  --nand=DIR        the flash-memory folder\n"
             "  --frames=N        press the power button at the end of frame N (1 or more;\n"
-            "                    without it the game runs until it is stopped)\n"
+            "                    without it the game runs until Ctrl-C stops it)\n"
             "  --input=FILE      drive the remotes from an input script (a readable file)\n"
             "  --screenshot=DIR  write each displayed frame as a PNG file (DIR/frameNNNNNN.png)\n"
             "  --screenshot-every=N  keep only every Nth frame's screenshot\n"
@@ -268,7 +283,19 @@ void Host_PrintUsage(FILE* out, const char* program) {
             "  --aspect=RATIO    console aspect ratio: 4:3 or 16:9\n"
             "  --progressive     progressive scan on, with a progressive cable attached\n"
             "  --sound-mode=M    console sound mode: mono, stereo or surround\n"
-            "game arguments are joined into the game's command line (level=NAME, sound- ...)\n",
+            "game arguments (the words without \"--\") are joined into the game's command line:\n"
+            "  level=NAME        start in the level NAME instead of the front end; the names are the\n"
+            "                    \"level\" entries of the disc's levels.ini, which the front end's Level\n"
+            "                    Select lists (a name not there is refused at start, exit code 4)\n"
+            "  DebugCamera       the second remote drives the debug camera\n"
+            "  sound-            no sound for the level chunks and no dialogue phrases\n"
+            "exit codes (the last line of the run names its way out):\n"
+            "  0   shutdown: the power button (--frames=N presses it)\n"
+            "  2   a bad host option or input script; nothing started\n"
+            "  3   the disc could not be read (its folder, or an archive of it, missing or damaged)\n"
+            "  4   the level of level=NAME is not on the disc\n"
+            "  10  restart; 11 return to the console menu; 12 return to the data manager\n"
+            "  70  fatal error\n",
             program ? program : "game");
 }
 

@@ -52,6 +52,10 @@ enum {
 // instead of 0 and names `what` in its line. The first failure recorded is
 // the one reported; the other ways out keep their own codes.
 void Host_SetRunFailure(int code, const char* what);
+// Records the failure as Host_SetRunFailure does and presses the power
+// button: a run that cannot be what it was asked ends at once, through the
+// game's own power-off path, with that code.
+void Host_EndRun(int code, const char* what);
 // The failure recorded (0 when none), and its text (null when none).
 int Host_RunFailure();
 const char* Host_RunFailureText();

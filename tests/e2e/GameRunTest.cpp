@@ -29,8 +29,9 @@ std::vector<std::string> Lines(const std::string& path) {
     return lines;
 }
 
-GameResult RunGame(const std::string& dir, const std::string& args) {
-    std::string cmd = std::string(QV_BINARY_DIR) + "/game " + args + " >" + dir + "/out.txt 2>" + dir + "/err.txt";
+GameResult RunGame(const std::string& dir, const std::string& args, const std::string& prefix = "") {
+    std::string cmd =
+        prefix + std::string(QV_BINARY_DIR) + "/game " + args + " >" + dir + "/out.txt 2>" + dir + "/err.txt";
     GameResult r;
     int status = std::system(cmd.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -70,8 +71,9 @@ bool OnlySymbolTable(const std::string& err) {
     return symbols > 0;
 }
 
-// An empty disc: the engine starts, says which of the game's archives are
-// missing, runs its frames and powers off, its exit saying the disc is bad.
+// An empty disc: the engine starts and says which of the game's archives are
+// missing, on stdout and stderr; the disc cannot be read, so the game stands
+// on the disc-error text until the power button, its exit saying the disc is bad.
 TEST_F(GameRun, BootsRunsTheFramesAndPowersOff) {
     GameResult r = RunGame(dir, "--frames=300 --disc=" + dir + "/disc --nand=" + dir + "/nand");
     EXPECT_EQ(r.code, 3) << r.err;
@@ -82,13 +84,12 @@ TEST_F(GameRun, BootsRunsTheFramesAndPowersOff) {
     ASSERT_NE(first, r.out.end());
     EXPECT_EQ(*first, "System: started idle function");
     EXPECT_EQ(r.out.front(), "Simulated Mem1 Size = 24MB");
-    EXPECT_EQ(r.out[r.out.size() - 2], "System: 300 frames");
     EXPECT_EQ(r.out.back(), "OS: shutdown, the disc is missing or damaged (exit code 3)");
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "System: the disc's archive Data_WI.rkv is missing or damaged"), 1);
+    EXPECT_EQ(Count(r.err, "System: the disc's archive Data_WI.rkv is missing or damaged"), 1) << r.err;
     int started = 0;
     for (const std::string& l : r.out) started += l.rfind("System: started ", 0) == 0;
     EXPECT_GE(started, 20);
-    EXPECT_TRUE(OnlySymbolTable(r.err)) << r.err;
 }
 
 // Paced by the host clock, with alarms fired by the timer thread as they
@@ -96,8 +97,7 @@ TEST_F(GameRun, BootsRunsTheFramesAndPowersOff) {
 TEST_F(GameRun, RealtimeRunPowersOffAfterItsFrames) {
     GameResult r = RunGame(dir, "--realtime --frames=20 --disc=" + dir + "/disc --nand=" + dir + "/nand");
     EXPECT_EQ(r.code, 3) << r.err;  // the disc is empty
-    ASSERT_GE(r.out.size(), 2u);
-    EXPECT_EQ(r.out[r.out.size() - 2], "System: 20 frames");
+    ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.back(), "OS: shutdown, the disc is missing or damaged (exit code 3)");
 }
 
@@ -132,25 +132,19 @@ TEST_F(GameRun, SampleDiscGoesThroughTheGameStates) {
         std::string args;
         std::vector<std::string> states;
         const char* message;
-        int code = 0;
     } cases[] = {
         {"", {"0 (translation set-up)", "1 (game set-up)", "2 (front-end loading)", "3 (front end)"}, nullptr},
         {player1 + " level=ts1_01", {"0 (translation set-up)", "1 (game set-up)", "4 (level loading)", "7 (in game)"},
          nullptr},
         {" level=ts1_01", {"0 (translation set-up)", "1 (game set-up)", "4 (level loading)"},
          "Game: waiting for remote 0 to be connected"},
-        // The console goes to the front end; the exit says the level asked for was not played.
-        {" level=nosuch",
-         {"0 (translation set-up)", "1 (game set-up)", "2 (front-end loading)", "3 (front end)"},
-         "Game: level \"nosuch\" is not in levels.ini; going to the front end", 4},
     };
     for (const Case& c : cases) {
         // Enough frames for the set-up packages to come in on a busy machine.
         GameResult r = RunGame(dir, "--frames=600 --disc=" + disc + " --nand=" + dir + "/nand" + c.args);
-        EXPECT_EQ(r.code, c.code) << c.args << r.err;
+        EXPECT_EQ(r.code, 0) << c.args << r.err;
         ASSERT_FALSE(r.out.empty());
-        EXPECT_EQ(r.out.back(), c.code ? "OS: shutdown, the level asked for is not on the disc (exit code 4)"
-                                       : "OS: shutdown (exit code 0)");
+        EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)");
         std::vector<std::string> states;
         int message = 0, waits = 0;
         for (const std::string& l : r.out) {
@@ -259,6 +253,28 @@ std::vector<u8> ReadFile(const std::string& path) {
     return std::vector<u8>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// Whether the picture is the disc-error screen: grey text on black, in the
+// middle band of the screen only.
+::testing::AssertionResult ShowsTheDiscErrorText(const std::string& png) {
+    std::vector<u8> rgba;
+    u32 w = 0, h = 0;
+    std::string error;
+    if (!HostPng_Read(png.c_str(), 4096, &rgba, &w, &h, &error)) return ::testing::AssertionFailure() << error;
+    if (w != 640 || h != 480) return ::testing::AssertionFailure() << png << " is " << w << " by " << h;
+    int text = 0;
+    for (u32 y = 0; y < h; y++)
+        for (u32 x = 0; x < w; x++) {
+            const u8* p = &rgba[((size_t)y * w + x) * 4];
+            const bool grey = p[0] > 150 && p[0] == p[1] && p[1] == p[2];
+            if (grey && (y <= 120 || y >= 360))
+                return ::testing::AssertionFailure() << png << ": text outside the middle band at " << x << "," << y;
+            if (!grey && p[0] >= 8) return ::testing::AssertionFailure() << png << ": not black at " << x << "," << y;
+            text += grey;
+        }
+    if (text <= 500) return ::testing::AssertionFailure() << png << ": " << text << " pixels of text";
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(GameRun, ScreenshotsShowTheDiscErrorScreenAndRepeatExactly) {
     // No disc: the game stands still on the disc-error text, one frame a retrace.
     std::string args = "--frames=40 --screenshot-every=20 --disc=" + dir + "/no-such-disc --screenshot=";
@@ -266,22 +282,7 @@ TEST_F(GameRun, ScreenshotsShowTheDiscErrorScreenAndRepeatExactly) {
     ASSERT_EQ(r.code, 3) << r.err;
     ASSERT_TRUE(std::filesystem::exists(dir + "/a/frame000020.png"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/a/frame000010.png"));
-    std::vector<u8> rgba;
-    u32 w = 0, h = 0;
-    std::string error;
-    ASSERT_TRUE(HostPng_Read((dir + "/a/frame000020.png").c_str(), 4096, &rgba, &w, &h, &error)) << error;
-    EXPECT_EQ(w, 640u);
-    EXPECT_EQ(h, 480u);
-    // Grey text on black, in the middle band of the screen only.
-    int text = 0, elsewhere = 0;
-    for (u32 y = 0; y < h; y++)
-        for (u32 x = 0; x < w; x++) {
-            const u8* p = &rgba[((size_t)y * w + x) * 4];
-            if (p[0] > 150 && p[0] == p[1] && p[1] == p[2]) (y > 120 && y < 360 ? text : elsewhere)++;
-            else EXPECT_LT(p[0], 8) << x << "," << y;
-        }
-    EXPECT_GT(text, 500);
-    EXPECT_EQ(elsewhere, 0);
+    EXPECT_TRUE(ShowsTheDiscErrorText(dir + "/a/frame000020.png"));
     // The same run again gives the same bytes.
     r = RunGame(dir, args + dir + "/b");
     ASSERT_EQ(r.code, 3) << r.err;
@@ -298,21 +299,97 @@ TEST_F(GameRun, MissingDiscFolderIsAnEmptyDrive) {
     EXPECT_EQ(r.out.back(), "OS: shutdown, the disc is missing or damaged (exit code 3)");
 }
 
-// A disc whose archives are missing or damaged starts the engine and says
-// which ones; the exit says the disc is damaged.
-TEST_F(GameRun, DamagedDiscSaysItsArchivesAndExits3) {
+// A disc with one of the game's archives missing or cut short is a disc the
+// console cannot read: the engine starts and names the archive (on stderr
+// too), and the game stands on the disc-error text until the power button,
+// the exit saying the disc is damaged.
+TEST_F(GameRun, DamagedDiscShowsTheDiscErrorTextAndExits3) {
     std::string sample = std::string(QV_BINARY_DIR) + "/disc";
     if (!std::filesystem::exists(sample + "/Data_WI.rkv")) GTEST_SKIP() << "the sample disc is not built";
     for (const auto& e : std::filesystem::directory_iterator(sample))
         std::filesystem::copy(e.path(), dir + "/disc/" + e.path().filename().string(),
                               std::filesystem::copy_options::recursive);
-    // Data_WI.rkv cut short: its table of contents points past its end.
-    std::filesystem::resize_file(dir + "/disc/Data_WI.rkv", 64);
-    GameResult r = RunGame(dir, "--frames=60 --disc=" + dir + "/disc --nand=" + dir + "/nand level=TS1_01");
-    EXPECT_EQ(r.code, 3) << r.err;
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "System: the disc's archive Data_WI.rkv is missing or damaged"), 1);
+    struct Case {
+        const char* archive;
+        bool cut;  // cut short (its table of contents points past its end), else missing
+    } const cases[] = {{"Data_WI.rkv", true}, {"Lang_WI.rkv", false}};
+    for (const Case& c : cases) {
+        const std::string archive = dir + "/disc/" + c.archive, kept = dir + "/kept.rkv";
+        std::filesystem::copy_file(archive, kept, std::filesystem::copy_options::overwrite_existing);
+        if (c.cut)
+            std::filesystem::resize_file(archive, 64);
+        else
+            std::filesystem::remove(archive);
+        const std::string shots = dir + "/shots_" + c.archive;
+        GameResult r = RunGame(dir, "--frames=60 --screenshot-every=60 --screenshot=" + shots + " --disc=" + dir +
+                                        "/disc --nand=" + dir + "/nand level=TS1_01");
+        std::filesystem::copy_file(kept, archive, std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(r.code, 3) << c.archive << r.err;
+        const std::string line = std::string("System: the disc's archive ") + c.archive + " is missing or damaged";
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), line), 1) << c.archive;
+        EXPECT_EQ(Count(r.err, line), 1) << c.archive << r.err;
+        ASSERT_FALSE(r.out.empty());
+        EXPECT_EQ(r.out.back(), "OS: shutdown, the disc is missing or damaged (exit code 3)") << c.archive;
+        EXPECT_TRUE(ShowsTheDiscErrorText(shots + "/frame000060.png")) << c.archive;
+    }
+}
+
+// A level that is not on the disc is refused as the game sets up, whether or
+// not the run has an end of its own: the front end never loads, stderr names
+// the level and where the names of levels are, and the exit says so.
+TEST_F(GameRun, UnknownLevelIsRefusedAtStart) {
+    std::string disc = std::string(QV_BINARY_DIR) + "/disc";
+    if (!std::filesystem::exists(disc + "/Data_WI.rkv")) GTEST_SKIP() << "the sample disc is not built";
+    for (const char* frames : {"--frames=600 ", ""}) {
+        // Without --frames only the refusal ends the run; `timeout` ends one that plays on (exit 124).
+        GameResult r = RunGame(dir, std::string(frames) + "--disc=" + disc + " --nand=" + dir + "/nand level=nosuch",
+                               "timeout 300 ");
+        EXPECT_EQ(r.code, 4) << frames << r.err;
+        EXPECT_NE(r.err.find("level \"nosuch\" is not on the disc"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("levels.ini"), std::string::npos) << r.err;
+        ASSERT_FALSE(r.out.empty());
+        EXPECT_EQ(r.out.back(), "OS: shutdown, the level asked for is not on the disc (exit code 4)");
+        std::vector<std::string> states;
+        for (const std::string& l : r.out)
+            if (l.rfind("Game: state ", 0) == 0) states.push_back(l.substr(12));
+        EXPECT_EQ(states, (std::vector<std::string>{"0 (translation set-up)", "1 (game set-up)"})) << frames;
+        // A run without an end says first how to end it.
+        EXPECT_EQ(r.out.front().rfind("host: no --frames=N", 0) == 0, !*frames) << r.out.front();
+    }
+}
+
+// A screenshot folder the run could not make is refused before anything
+// starts, whatever keeps it from being made.
+TEST_F(GameRun, ScreenshotFolderThatCannotBeMadeIsRefused) {
+    std::filesystem::create_directory_symlink(dir + "/nowhere", dir + "/link");
+    struct Case {
+        const char* what;
+        std::string folder;
+    } const cases[] = {
+        {"its parent missing", dir + "/missing/shots"},
+        {"a name too long", dir + "/" + std::string(300, 'x')},
+        {"a link to nowhere", dir + "/link"},
+    };
+    for (const Case& c : cases) {
+        GameResult r = RunGame(dir, "--frames=5 --disc=" + dir + "/disc --screenshot=" + c.folder);
+        EXPECT_EQ(r.code, 2) << c.what;
+        EXPECT_NE(r.err.find("--screenshot=" + c.folder + ": cannot make the folder"), std::string::npos)
+            << c.what << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.what << ": " << r.out.front();
+    }
+}
+
+// --help says what the game's words are, where the names of levels come
+// from and what each exit code means.
+TEST_F(GameRun, HelpSaysTheLevelNamesAndTheExitCodes) {
+    GameResult r = RunGame(dir, "--help");
+    EXPECT_EQ(r.code, 0);
+    std::string text;
+    for (const std::string& l : r.out) text += l + "\n";
+    for (const char* part : {"level=NAME", "levels.ini", "exit codes", "\n  0 ", "\n  2 ", "\n  3 ", "\n  4 ", "70"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     ASSERT_FALSE(r.out.empty());
-    EXPECT_EQ(r.out.back(), "OS: shutdown, the disc is missing or damaged (exit code 3)");
+    EXPECT_EQ(r.out.back().find("..."), std::string::npos) << r.out.back();
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "game/Camera/CameraPlayer.h"
 #include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/Core/World.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "qv/render/QVCloth.h"
 #include "qv/render/QVFont.h"
 #include "qv/render/QVModel.h"

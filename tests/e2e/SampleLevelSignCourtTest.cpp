@@ -6,7 +6,8 @@
 // when the hero walks into it; the board's collision material is given by
 // names that the disc's material-ID table turns into bits; the greeting's
 // subtitle draws a word in "Font_Arial", a template font whose pages are shared
-// by colour channel.
+// by colour channel; the court's warden answers it in the right-hand portrait
+// box, its model drawn live and talking while its line is heard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "game/Entities/Core/GameEntity.h"
 #include "game/Entities/Core/GameEntityDescriptor.h"
 #include "game/Entities/Core/World.h"
+#include "game/UI/Banter/BanterSystem.h"
 #include "qv/render/FontFormat.h"
 #include "qv/render/QVFont.h"
 #include "qv/render/QVMaterial.h"
@@ -59,7 +61,25 @@ struct Seen {
     float crateMoved = 0.0f;    // the furthest the crate's body got from where it stood
     float heroNorth = 1e9f;     // the least z of the hero (it walks north, -z, toward the crate)
     Panel ripple{"T88Ripple"}, wheel{"T88Wheel"}, pendulum{"T88Pendulum"}, counter{"T88Counter"};
+    // The warden's line: its frames in the window, those with the talk
+    // playing, the talk's least and greatest position, the box it spoke in.
+    int wardenFrames = 0, talkFrames = 0, wardenSide = -1;
+    bool wardenModel = false;
+    float minTalk = 1e9f, maxTalk = -1e9f;
 } sSeen;
+
+void WatchWarden() {
+    BanterSystem* b = BanterSystem::Get();
+    BanterActor* a = b ? b->current.pBanterActor : nullptr;
+    if (!a || strcmp(a->pName, "WD") != 0 || b->fsm.current != BanterSystem::STATE_UIPlaying) return;
+    sSeen.wardenFrames++;
+    sSeen.wardenSide = b->current.side;
+    sSeen.wardenModel = a->pModel != nullptr;
+    if (!a->pAnim || a->animScr.currAnim.pQVAnim != a->pAnim) return;
+    sSeen.talkFrames++;
+    sSeen.minTalk = std::min(sSeen.minTalk, a->animScr.currAnim.relPos);
+    sSeen.maxTalk = std::max(sSeen.maxTalk, a->animScr.currAnim.relPos);
+}
 
 QVMaterial* MaterialOf(GameEntity* e, const char* name) {
     if (QVModel* model = e ? e->pModel : nullptr)
@@ -96,6 +116,7 @@ void WatchPanel(GameEntity* panels, Panel& p) {
 }
 
 void Watch(int) {
+    WatchWarden();
     GameEntity* sign = World::Find(kSign);
     QVMaterial* marquee = nullptr;
     if (QVModel* model = sign ? sign->pModel : nullptr)
@@ -174,8 +195,19 @@ int CheckPanels() {
 int Check() {
     if (!gWatched.InOrder({"Level t88 start script",
                            "banter line \"T88_HelloHE\": The sign court! The board says "
-                           "<FONT=Font_Arial>THIS WAY</FONT>: follow the arrows."}))
-        return Failed("the level's start and the greeting");
+                           "<FONT=Font_Arial>THIS WAY</FONT>: follow the arrows.",
+                           "banter line \"T88_HelloWD\": Welcome to my court. The arrows never lie, and the crate "
+                           "stays put."}))
+        return Failed("the level's start, the greeting and the warden's answer");
+    // The warden's 2.5 s line in the right-hand box, its model talking all
+    // through it (the talk, two seconds, comes round once).
+    if (!sSeen.wardenModel || sSeen.wardenSide != 1 || sSeen.wardenFrames < 140 ||
+        sSeen.talkFrames < sSeen.wardenFrames - 10 || sSeen.minTalk > 0.05f || sSeen.maxTalk < 0.95f) {
+        fprintf(stderr, "signcourt: warden %d frames (model %d, box %d), talking %d, talk %g..%g\n",
+                sSeen.wardenFrames, sSeen.wardenModel, sSeen.wardenSide, sSeen.talkFrames, sSeen.minTalk,
+                sSeen.maxTalk);
+        return Failed("the warden did not talk in the right-hand box");
+    }
     if (sSeen.frames < 500) return Failed("the board was not there");
     // One scroll updater; at -0.25 a second the offset runs from 0 down
     // toward -1 and comes round every four seconds: twice in ten seconds.
@@ -197,13 +229,15 @@ int Check() {
     return CheckPanels();
 }
 
-TEST(SampleLevelSignCourt, MarqueeScrollsPanelsMoveAndNamesBecomeBits) {
+TEST(SampleLevelSignCourt, MarqueeScrollsPanelsMoveNamesBecomeBitsAndTheWardenAnswers) {
     sSeen = Seen{};
     // Frame 150: the board with its arrows part way along and the four
     // panels' pictures part way through their moves, the greeting's subtitle
-    // with its word in the pop-ups' font.
+    // with its word in the pop-ups' font, the hero's portrait in the left
+    // box. Frame 270: the warden's answer, its face in the right box with the
+    // mouth open.
     ExpectWatchedLevelPasses("signcourt", "render12_court.txt", 600, Check, "t88", Watch,
-                             {150, "t88_court_frame150.png"});
+                             {150, "t88_court_frame150.png"}, "", {270, "t88_court_frame270.png"});
 }
 
 }  // namespace

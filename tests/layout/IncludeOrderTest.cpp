@@ -58,12 +58,16 @@ const Rank kEngineFolders[] = {
 // entities, rank high in Script. The screen passes of the effects (the wipes
 // and the frame capture they hold), which the game states draw between
 // states, sit in Effects/Screen: the world's effects above them ask the
-// players' records, which sit above the game states.
+// players' records, which sit above the game states. The light manager sits
+// in Props/Lights, on the effects' level, so that a light flash takes its
+// light from it.
 const Rank kGameFolders[] = {
     {"Tools", 0},      {"Reflection", 0},
     {"GameInfo", 1},   {"GameUser", 1}, {"Animation", 1}, {"AI", 1},  {"Camera", 1},
     {"Effects", 1},    {"Messages", 1}, {"QVPhysics", 1}, {"UI", 1},  {"UserInterface", 1},
     {"Script/Language", 1}, {"Effects/Screen", 1},
+    // The light manager, whose dynamic lights the effects' light flashes take.
+    {"Props/Lights", 1},
     {"Props", 2},
     // The hero on the menus is lit by the level's light manager.
     {"UserInterface/HeroModel", 3},

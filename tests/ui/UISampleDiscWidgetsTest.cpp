@@ -13,7 +13,7 @@
 #include "qv/render/QVModel.h"
 #include "qv/render/QVView.h"
 #include "qv/render/Texture.h"
-#include "support/SampleDisc.h"
+#include "support/SampleDiscModels.h"
 #include "ui/UIWidgets.h"
 
 namespace {
@@ -25,15 +25,7 @@ protected:
     UIAnimatedModel* model = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(UseSampleDiscData());
-        GXHostReset();
-        QVView_InitModule();
-        Texture::InitModule();
-        Animation_InitModule();
-        QVAnimScript_InitModule();
-        QVMaterial_InitModule();
-        QVModel_InitModule();
-        QVFont::InitModule();
+        ASSERT_TRUE(StartSampleDiscModels());
         strings.Init(1024);
         previous = UIStringTable_SetCurrent(&strings);
         model = ui_cast<UIAnimatedModel*>(UIAnimatedModel::descriptor.CreateInstance());
@@ -44,19 +36,9 @@ protected:
             model->FreeResources();
             model->Destroy();
         }
-        for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();
         UIStringTable_SetCurrent(previous);
         strings.Deinit();
-        QVFont::DeinitModule();
-        QVModel_DeinitModule();
-        QVMaterial_DeinitModule();
-        QVAnimScript_DeinitModule();
-        Animation_DeinitModule();
-        QVView_InitModule();
-        GXHostReset();
-        QVArchive_DeinitModule();
-        File_InitModule();
-        DVDHostReset();
+        StopSampleDiscModels();
         gUpdateTimeDelta = 0.0f;
     }
 };

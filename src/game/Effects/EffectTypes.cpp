@@ -11,10 +11,13 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Messages/GameMessages.h"
+#include "game/Props/Lights/GameLightManager.h"
+#include "game/QVPhysics/CollisionData.h"
 #include "game/Reflection/VISFXReflect.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVResource.h"
 #include "qv/math/QVRand.h"
+#include "qv/render/QVAnimScript.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
 #include "qv/scene/QVSceneManager.h"
@@ -198,8 +201,21 @@ QVPtrListDL<LightFlash> EffectLightFlash::flashList;
 
 void EffectLightFlash::InitModule() { flashList.InitPool(EFFECT_LIGHTFLASHES); }
 
+namespace {
+
+// Switches the flash's light off and gives it back to the light manager.
+void ReturnLight(LightFlash* f) {
+    if (!f->pGameLight) return;
+    f->pGameLight->bEnabled = false;
+    GameLightManager::RemoveDynamicLight(f->pGameLight);
+    f->pGameLight = nullptr;
+}
+
+}  // namespace
+
 void EffectLightFlash::DeinitModule() {
     if (!flashList.list) return;
+    for (LightFlash** it = flashList.Begin(); *it; it++) ReturnLight(*it);
     flashList.DestroyAll();
     flashList.DeinitPool();
 }
@@ -214,15 +230,33 @@ void EffectLightFlash::DoEffect(const EffectData& d) {
     LightFlash* f = flashList.Take();
     if (!f) return;
     f->fTimer = f->fMaxTime = d.fTime;
-    f->pGameLight = nullptr;
+    f->pGameLight = GameLightManager::AddDynamicLight();
+    GameLight* l = f->pGameLight;
+    if (!l) return;
+    // A light of no radius reaches nothing (and its falloff would divide by zero).
+    if (!(d.vScale.x > 0.0f)) {
+        ReturnLight(f);
+        return;
+    }
+    l->bEnabled = true;
+    l->SetPos(Position(d));
+    l->SetRadius(d.vScale.x);
+    l->color = pReflect ? pReflect->effectDesc.vColor : QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void EffectLightFlash::Update() {
     if (!flashList.list) return;
+    const QVVector4 c = pReflect ? pReflect->effectDesc.vColor : QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
     for (LightFlash** it = flashList.Begin(); *it; it++) {
         LightFlash* f = *it;
         f->fTimer -= gUpdateTimeDelta;
-        if (f->fTimer <= 0.0f) flashList.Destroy(it);
+        if (f->fTimer <= 0.0f) {
+            ReturnLight(f);
+            flashList.Destroy(it);
+        } else if (f->pGameLight) {
+            const float k = f->fTimer / f->fMaxTime;
+            f->pGameLight->color = QVVector4(c.x * k, c.y * k, c.z * k, 1.0f);
+        }
     }
 }
 
@@ -289,28 +323,46 @@ void EffectEnvelope_Evaluate(float t, QVVector4& out, const QVVector4& base, con
     }
 }
 
-void EffectEnvelopedModel::Init(VISFXEffectType* rec) {
-    EffectType::Init(rec);
-    pReflect = rec;
-    pModel = QVModel_Create(EffectType_Entry(rec, 0), nullptr, 2, nullptr);
-    modelList.InitPool(EFFECT_ENVELOPED_MODELS);
-}
-
-void EffectEnvelopedModel::Deinit() {
-    if (modelList.list) {
-        modelList.DestroyAll();
-        modelList.DeinitPool();
-    }
-    if (pModel) QVModel_Destroy(pModel);
-    pModel = nullptr;
-}
-
 namespace {
 
 QVVector4 V4(const QVVector3& v) { return QVVector4(v.x, v.y, v.z, 1.0f); }
 QVVector3 V3(const QVVector4& v) { return QVVector3(v.x, v.y, v.z); }
 
+// (Re)starts a model's script on its "Idle".
+void PlayIdle(QVAnimScript* s) {
+    if (!s) return;
+    if (QVAnim* idle = s->GetAnim("Idle")) s->SetAnim(idle, 1.0f, 0.0f, 0, -1);
+}
+
 }  // namespace
+
+void EffectEnvelopedModel::Init(VISFXEffectType* rec) {
+    EffectType::Init(rec);
+    pReflect = rec;
+    const char* name = EffectType_Entry(rec, 0);
+    pModel = QVModel_Create(name, nullptr, 2, nullptr);
+    modelList.InitPool(EFFECT_ENVELOPED_MODELS);
+    // Where the name has an animation script, each model gets its own, on "Idle".
+    const bool scripted = name && QVAnimScript_Exists(name);
+    for (EffectModel** s = modelList.Begin() - 1; *s; s--) {
+        (*s)->pAnimScr = scripted ? QVAnimScript::Create(name, 0, true) : nullptr;
+        PlayIdle((*s)->pAnimScr);
+    }
+}
+
+void EffectEnvelopedModel::Deinit() {
+    if (modelList.list) {
+        modelList.DestroyAll();
+        for (EffectModel** s = modelList.Begin() - 1; *s; s--)
+            if ((*s)->pAnimScr) {
+                (*s)->pAnimScr->Destroy();
+                (*s)->pAnimScr = nullptr;
+            }
+        modelList.DeinitPool();
+    }
+    if (pModel) QVModel_Destroy(pModel);
+    pModel = nullptr;
+}
 
 void EffectEnvelopedModel::UpdateEffectModel(EffectModel* m) {
     const Effect& e = pReflect->effectDesc;
@@ -327,6 +379,11 @@ void EffectEnvelopedModel::UpdateEffectModel(EffectModel* m) {
     w.Scale3x3(&w, m->currData.vScale);
     w.SetTranslation(pos);
     m->currData.mLTW = w;
+    // A scripted model plays one frame on its own model and ends when its animation stops.
+    if (QVAnimScript* s = m->pAnimScr) {
+        s->Animate(s->pModel ? QVModel_GetAnimation(s->pModel) : nullptr, -1, nullptr);
+        if (s->currAnim.flags & QVAnimScript_AnimInfo::AF_Finished) m->currData.fTime = 0.0f;
+    }
 }
 
 void EffectEnvelopedModel::DoEffect(const EffectData& d) {
@@ -342,7 +399,7 @@ void EffectEnvelopedModel::DoEffect(const EffectData& d) {
     }
     m->currData.mLTW = m->baseData.mLTW;
     m->baseData.vRot = m->currData.vRot = m->baseData.mLTW.GetRotationPYR();
-    m->pAnimScr = nullptr;
+    PlayIdle(m->pAnimScr);
     UpdateEffectModel(m);
 }
 
@@ -362,9 +419,11 @@ void EffectEnvelopedModel::Draw() {
     if (!pModel || !modelList.list) return;
     NQScreenEffectManager* screen = NQScreenEffectManager::Get();
     for (EffectModel** it = modelList.Begin(); *it; it++) {
-        QVModel_SetWorldMatrix(pModel, (*it)->currData.mLTW);
-        QVModel_SetColor(pModel, (*it)->currData.vColor);
-        if (screen) screen->DrawModel(pModel, false, QVRL_Alpha, nullptr);
+        const EffectModel* m = *it;
+        QVModel* drawn = m->pAnimScr && m->pAnimScr->pModel ? m->pAnimScr->pModel : pModel;
+        QVModel_SetWorldMatrix(drawn, m->currData.mLTW);
+        QVModel_SetColor(drawn, m->currData.vColor);
+        if (screen) screen->DrawModel(drawn, false, QVRL_Alpha, nullptr);
     }
 }
 
@@ -481,9 +540,17 @@ void EffectEffectProp::Deinit() {
 
 namespace {
 
-// Places the prop: its world matrix follows, as a teleport does for a prop without a body.
+// Places the prop: a game entity through its own teleport (MSG_Teleport reaches
+// its TeleportTransform, which takes a body along where it has one); any other
+// prop's world matrix is set.
 void PlaceProp(QVProp* prop, const Matrix& m) {
-    if (prop && prop->pLocalToWorld) *prop->pLocalToWorld = m;
+    if (!prop) return;
+    if (CollisionData::IsGameEntityProp(prop)) {
+        MsgTeleport teleport(m);
+        prop->Message(&teleport);
+    } else if (prop->pLocalToWorld) {
+        *prop->pLocalToWorld = m;
+    }
 }
 
 }  // namespace

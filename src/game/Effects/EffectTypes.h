@@ -51,8 +51,8 @@ public:
 };
 
 class GameLight;
-// A flash's light comes from the light manager, which ranks above the
-// effects: until a light can be had from here a flash runs its time without one.
+// A flash of light: a dynamic light of the light manager (none when none was
+// free: the flash runs its time all the same) fading over the flash's time.
 struct LightFlash {
     GameLight* pGameLight = nullptr;
     float fTimer = 0.0f;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/Camera/CameraManager.h"
 #include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
@@ -152,8 +153,11 @@ void TrailParticleSystem::Draw() {
     const TrailParticleSystemDescriptor* T = Desc();
     const int live = LiveCount();
     if (!T || live <= 0) return;
-    // The view's own camera: the effects sit below the camera folder.
-    const Matrix* cam = QVView_GetCameraMatrix();
+    // Streaks lie across the particles as camera 0 sees them (the view's own
+    // camera where there is no camera 0).
+    CameraManager* cameras = CameraManager::Get();
+    const Camera* camera0 = cameras ? cameras->GetCamera(CID_Player) : nullptr;
+    const Matrix* cam = camera0 ? &camera0->m_cameraDataVisual.matrix : QVView_GetCameraMatrix();
     const QVVector3 v = cam ? cam->row[2] : QVVector3(0.0f, 0.0f, 1.0f);
     if (T->pMat) QVMaterial_SetMaterial(T->pMat);
     QVPrimitive(3, 0x20);

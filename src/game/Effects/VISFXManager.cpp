@@ -129,11 +129,16 @@ void VISFXManager::InitWith(QVIni* database) {
     for (int i = 0; i < types; i++) {
         const VISFXParticleType& t = pVISFXReflect->pParticleTypes[i];
         VISFXParticleSystem* s = CreateVISFXParticleSystem(t.pClassName);
-        if (!s)
+        if (!s) {
             OSReport("Effects: particle type %d \"%s\": unknown class \"%s\"; nothing is emitted into it\n", i,
                      t.pName ? t.pName : "", t.pClassName ? t.pClassName : "");
-        else
+        } else {
             s->Init(t.pParticleSystemName);
+            if (!s->pParticleSystem)
+                OSReport("Effects: particle type %d \"%s\" refused: its entity type \"%s_CQVPS\" makes no particle "
+                         "system; nothing is emitted into it\n",
+                         i, t.pName ? t.pName : "", t.pParticleSystemName ? t.pParticleSystemName : "");
+        }
         ppParticleSystems[i] = s;
     }
     const int pools = PoolCount();

@@ -4,7 +4,7 @@
 #include "game/GameInfo/Music.h"
 #include "game/GameSystems/GameSystems.h"
 #include "game/GameUser/GameInput.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/Tools/Vorbulons.h"
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
 #include "game/UserInterface/HeroModel/UIVardan.h"

@@ -10,7 +10,7 @@
 #include "game/GameUser/GameInput.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/Tools/Vorbulons.h"
 #include "game/UserInterface/ErrorMessage.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
@@ -334,10 +334,15 @@ void GameSetup_Update() {
     Music_Init();
     gameSystems.cheats.InitCheats();
     if (pLevel && !gameSystems.worldInfo.GetLevel(pLevel)) {
-        // A level the list does not know cannot be loaded: start normally.
-        OSReport("Game: level \"%s\" is not in %s; going to the front end\n", pLevel, kLevelsIniName);
-        Host_SetRunFailure(HOST_EXIT_NO_LEVEL, "the level asked for is not on the disc");
-        pLevel = nullptr;
+        // A level the list does not know cannot be loaded, and a run that asked
+        // for it would play something else: it ends here, saying where the
+        // names of the levels are.
+        fprintf(stderr,
+                "game: level \"%s\" is not on the disc: the levels are the \"level\" entries of its %s, which the "
+                "front end's Level Select lists\n",
+                pLevel, kLevelsIniName);
+        Host_EndRun(HOST_EXIT_NO_LEVEL, "the level asked for is not on the disc");
+        return;
     }
     if (pLevel) {
         LoadLevel_SetLevel(pLevel);

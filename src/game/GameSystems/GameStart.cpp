@@ -83,6 +83,14 @@ bool Game_StartOnHost(char* commandLine, const SystemGameEntries& entries) {
 
     gSystemGame = entries;
     System_InitModule(nullptr, commandLine);
+    // A game archive the disc folder lacks, or one cut short, is a disc the
+    // console could not read: its drive keeps retrying, and the disc-error
+    // watch stands the game still on its text until the power button.
+    if (Host_RunFailure() == HOST_EXIT_DISC) {
+        fprintf(stderr, "game: the disc in %s cannot be read; the disc-error text stands until the power button\n",
+                gHostOptions.disc.c_str());
+        DVDHostSetDriveStatus(DVD_STATE_RETRY);
+    }
     gDisplay.orthoWidth = 640.0f;
     gDisplay.orthoHeight = 512.0f;
     if (System_GetCommandLineParameter("pal", false)) {

@@ -9,7 +9,7 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/LoadLevel/ChunkManager.h"
 #include "game/LoadLevel/PortalChunkSceneManager.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/UI/Hud/Map.h"
 #include "game/UI/Hud/PZHud.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/AI/TeamManager.h"
 #include "game/Entities/Core/World.h"

@@ -1,6 +1,6 @@
 #include "game/Props/LitPropEx.h"
 
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/AI/PortalChunkCustomPropData.h"
 #include "qv/math/QVFrustum.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A gameplay-layer prop (not a game entity) drawn with the game's dynamic lights.
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "gameplay/TZPropEx.h"
 
 class LitPropEx : public TZPropEx {

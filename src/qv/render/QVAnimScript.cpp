@@ -114,6 +114,11 @@ QVAnimScriptTemplate* LoadTemplate(const char* name, QVModel* model) {
 
 bool QVAnimScript_IsAvailable(const char* name) { return FindTemplate(name) != nullptr; }
 
+bool QVAnimScript_Exists(const char* name) {
+    return QVIni::Exists(Str_Printf("%s.bad", name)) || QVArchive_Exists(Str_Printf("%s.bad", name), nullptr) ||
+           QVArchive_Exists(Str_Printf("%s.bbi", name), nullptr) || QVAnimScript_IsAvailable(name);
+}
+
 // ---------------------------------------------------------------------------
 // Template queries
 

@@ -186,6 +186,10 @@ private:
 void QVAnimScript_InitModule();
 void QVAnimScript_DeinitModule();
 bool QVAnimScript_IsAvailable(const char* name);
+// Whether a script of the name can be made: its ".bad" is there as compiled
+// ini or in the archives, its ".bbi" is in the archives, or its template is
+// loaded.
+bool QVAnimScript_Exists(const char* name);
 QVAnim* QVAnimDataSet_FindAnim(QVAnimScript* script, const char* name);
 float QVAnimSourceData_GetLength(const QVAnim* anim);
 

@@ -486,17 +486,22 @@ bool MatId_CheckTable(const uint8_t* data, size_t size, const char** why) {
                 fault = Str_Printf("record %u: its name has no end inside %d bytes", n, MATID_NAME_SIZE);
             else if (r[0] == 0)
                 fault = Str_Printf("record %u has no name", n);
-            else if (r[MATID_BIT_OFFSET] >= MATID_MASK_BITS)
-                fault = Str_Printf("record %u (\"%s\"): bit %u is past %d", n, (const char*)r, r[MATID_BIT_OFFSET],
-                                   MATID_MASK_BITS - 1);
         }
     }
     if (fault && why) *why = fault;
     return !fault;
 }
 
+const char* MatId_CheckBit(const uint8_t* data, size_t index) {
+    const uint8_t* r = data + index * MATID_RECORD_SIZE;
+    if (r[MATID_BIT_OFFSET] < MATID_MASK_BITS) return nullptr;
+    return Str_Printf("record %u (\"%s\"): bit %u is past %d", (unsigned)index + 1, (const char*)r,
+                      r[MATID_BIT_OFFSET], MATID_MASK_BITS - 1);
+}
+
 // A damaged table is refused whole: the game then runs as with no table, every
-// name giving the mask 0.
+// name giving the mask 0. A record whose bit does not fit the mask is named
+// and gives no mask; the table is kept for the others.
 void QVMaterial_InitMaterialIDs() {
     QVMaterial_DeinitMaterialIDs();
     int size = 0;
@@ -514,6 +519,9 @@ void QVMaterial_InitMaterialIDs() {
     }
     sCore.pMatIDTable = table;
     sCore.materialIdCount = size / MATID_RECORD_SIZE;
+    for (int i = 0; i < sCore.materialIdCount; i++)
+        if (const char* note = MatId_CheckBit(table, (size_t)i))
+            OSReport("Material IDs: \"%s\": %s; it gives no mask\n", MATID_FILE_NAME, note);
 }
 
 void QVMaterial_DeinitMaterialIDs() {
@@ -522,13 +530,14 @@ void QVMaterial_DeinitMaterialIDs() {
     sCore.materialIdCount = 0;
 }
 
-// The loaded table was checked: every name ends inside its record and every
-// bit fits the mask.
+// The loaded table was checked: every name ends inside its record. A bit past
+// the mask gives no mask.
 unsigned int QVMaterial_GetMaterialIDMask(const char* name) {
     if (!name || strcasecmp(name, "NONE") == 0) return 0;
     for (int i = 0; i < sCore.materialIdCount; i++) {
         const u8* r = sCore.pMatIDTable + (size_t)i * MATID_RECORD_SIZE;
-        if (strcasecmp((const char*)r, name) == 0) return 1u << r[MATID_BIT_OFFSET];
+        if (strcasecmp((const char*)r, name) != 0) continue;
+        return r[MATID_BIT_OFFSET] < MATID_MASK_BITS ? 1u << r[MATID_BIT_OFFSET] : 0u;
     }
     return 0;
 }

@@ -353,11 +353,7 @@ void QVPropDescriptor::LoadDone() {
 
     QVCloth::DisableClothCreate(true);
     if (hasScript) {
-        const bool available = QVIni::Exists(Str_Printf("%s.bad", script)) ||
-                               QVArchive_Exists(Str_Printf("%s.bad", script), nullptr) ||
-                               QVArchive_Exists(Str_Printf("%s.bbi", script), nullptr) ||
-                               QVAnimScript_IsAvailable(script);
-        pAnimScr = available ? QVAnimScript::Create(script, cacheMatricesMode, true) : nullptr;
+        pAnimScr = QVAnimScript_Exists(script) ? QVAnimScript::Create(script, cacheMatricesMode, true) : nullptr;
         pModel = pAnimScr ? pAnimScr->pModel : nullptr;
         pAnimation = pModel ? QVModel_GetAnimation(pModel) : nullptr;
         pVolume = pModel ? QVModel_GetBoundingVolume(pModel, kWholeModel, -1) : nullptr;

@@ -2,6 +2,7 @@
 // draw.
 #include "qv/system/System.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -157,6 +158,7 @@ void System_InitModule(void*, char* commandLine) {
     for (const char* archive : {"Lang_WI.rkv", "Media_WI.rkv", "Bpkdata_WI.rkv", "Data_WI.rkv"})
         if (!QVArchive_RegisterArchive(archive, false)) {
             OSReport("System: the disc's archive %s is missing or damaged\n", archive);
+            fprintf(stderr, "System: the disc's archive %s is missing or damaged\n", archive);
             Host_SetRunFailure(HOST_EXIT_DISC, "the disc is missing or damaged");
         }
     Started("archives");

@@ -11,7 +11,7 @@
 #include "qv/render/QVModel.h"
 #include "qv/render/QVView.h"
 #include "qv/render/Texture.h"
-#include "support/SampleDisc.h"
+#include "support/SampleDiscModels.h"
 
 namespace {
 
@@ -22,14 +22,7 @@ protected:
     QVVector3 lve;
 
     void SetUp() override {
-        ASSERT_TRUE(UseSampleDiscData());
-        GXHostReset();
-        QVView_InitModule();
-        Texture::InitModule();
-        Animation_InitModule();
-        QVAnimScript_InitModule();
-        QVMaterial_InitModule();
-        QVModel_InitModule();
+        ASSERT_TRUE(StartSampleDiscModels());
         script = QVAnimScript::Create("TestBiped", 0, true);
         ASSERT_NE(script, nullptr);
         ASSERT_NE(QVModel_GetAnimation(script->pModel), nullptr) << "the script names its skeleton";
@@ -37,16 +30,7 @@ protected:
     }
     void TearDown() override {
         if (script) script->Destroy();
-        for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();
-        QVModel_DeinitModule();
-        QVMaterial_DeinitModule();
-        QVAnimScript_DeinitModule();
-        Animation_DeinitModule();
-        QVView_InitModule();
-        GXHostReset();
-        QVArchive_DeinitModule();
-        File_InitModule();
-        DVDHostReset();
+        StopSampleDiscModels();
         gUpdateTimeDelta = 0.0f;
     }
     // The travel of one second of frames at 30 a second.

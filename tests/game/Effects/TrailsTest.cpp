@@ -5,7 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "game/Camera/CameraManager.h"
 #include "game/Effects/ScorchTrailPool.h"
+#include "game/Effects/TrailParticleSystem.h"
 #include "game/Effects/ShapedTrailFXManager.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/Effects/WeaponTrailPool.h"
@@ -41,6 +43,41 @@ protected:
         update();
     }
 };
+
+// ---- spark streaks --------------------------------------------------------------
+
+// A spark streak lies across its particle as camera 0 sees it, whatever view
+// it is drawn in, and trails behind along its velocity.
+TEST_F(TrailsTest, SparkStreaksLieAcrossTheParticleAsCameraZeroSeesIt) {
+    CameraManager cameras;
+    cameras.Init();
+    Matrix& cam = cameras.GetCamera(CID_Player)->m_cameraDataVisual.matrix;
+    cam = Matrix::identity;
+    cam.row[1] = QVVector3(0.0f, 0.0f, -1.0f, 0.0f);
+    cam.row[2] = QVVector3(0.0f, 1.0f, 0.0f, 0.0f);  // looking along y, the view along z
+    TrailParticleSystemDescriptor desc;
+    desc.Init();
+    desc.halfWidth = 2.0f;
+    desc.lengthMultiplier = 30.0f;
+    TrailParticleSystem sparks;
+    sparks.pDescriptor = &desc;
+    sparks.Init();
+    TrailParticle* p = sparks.CreateParticle();
+    ASSERT_NE(p, nullptr);
+    p->pos = QVVector3(5.0f, 0.0f, 0.0f);
+    p->vel = QVVector3(100.0f, 0.0f, 0.0f);
+    GXHostClearLog();
+    sparks.Draw();
+    ASSERT_EQ(Draws().size(), 1u);
+    const std::vector<GXHostVertex>& v = Draws()[0]->vertices;
+    ASSERT_EQ(v.size(), 3u);
+    const float expected[3][3] = {{5, 0, -2}, {5, 0, 2}, {-95, 0, 0}};
+    for (int i = 0; i < 3; i++)
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(v[i].pos[k], expected[i][k], 1e-4f) << "vertex " << i << " axis " << k;
+    sparks.Deinit();
+    desc.Deinit();
+    cameras.Deinit();
+}
 
 // ---- weapon trails --------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/Reflection/VISFXReflect.h"
 #include "gameplay/TZParticleEmitter.h"
 #include "qv/core/FrameGlobals.h"
@@ -283,6 +284,65 @@ TEST(TZParticles, EmittersCarryFractionsBurstWholeAndInheritAnEighthOfTheirSpeed
     QVParticleSystem_DeinitModule();
 }
 
+// A light flash takes a dynamic light of the effect's radius and of its
+// record's colour (not the caller's), fades it with the time left and gives it
+// back when its time is up; five flashes at once, and a flash that finds no
+// free light runs its time without one.
+TEST_F(VISFXTest, ALightFlashLightsAndFadesOverItsTime) {
+    GameLightManager::InitModule();
+    const auto freeLights = [] {
+        std::vector<GameLight*> taken;
+        while (GameLight* l = GameLightManager::AddDynamicLight()) taken.push_back(l);
+        for (GameLight* l : taken) GameLightManager::RemoveDynamicLight(l);
+        return (int)taken.size();
+    };
+    effects.Start(fx, EffectLine("EffectLightFlash", "Flash", "", "  vColor = 1 0.5 0.2 1\n"));
+    const int id = fx.ResolveEffectID("Flash");
+    EffectData d;
+    d.fTime = 0.5f;
+    d.vScale = QVVector3(300, 300, 300);
+    d.vColor = QVVector4(0, 0, 1, 1);
+    d.mLTW.SetTranslation(QVVector3(10, 20, 30));
+    fx.DoEffect(id, d);
+    ASSERT_NE(*EffectLightFlash::flashList.Begin(), nullptr);
+    GameLight* l = (*EffectLightFlash::flashList.Begin())->pGameLight;
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->bEnabled);
+    EXPECT_EQ(l->pos, QVVector3(10, 20, 30));
+    EXPECT_FLOAT_EQ(l->pos.w, 300.0f) << "the radius";
+    EXPECT_FLOAT_EQ(l->fInvRadiusSq, 1.0f / 90000.0f);
+    EXPECT_EQ(l->color.x, 1.0f) << "full colour at once";
+    EXPECT_EQ(l->color.y, 0.5f);
+    EXPECT_EQ(l->color.z, 0.2f);
+    float b;
+    QVVector3 dir;
+    EXPECT_TRUE(l->CalcLight(QVVector3(10, 20, 130), 0.0f, &b, &dir)) << "it lights what is near";
+    EXPECT_EQ(freeLights(), GAMELIGHT_DYNAMIC_LIGHTS - 1);
+    Frames(15, 1.0f / 60.0f);
+    EXPECT_NEAR(l->color.x, 0.5f, 1e-4f) << "half the colour after half the time";
+    EXPECT_NEAR(l->color.y, 0.25f, 1e-4f);
+    EXPECT_NEAR(l->color.z, 0.1f, 1e-4f);
+    EXPECT_EQ(l->color.w, 1.0f);
+    Frames(16, 1.0f / 60.0f);
+    EXPECT_FALSE(l->bEnabled);
+    EXPECT_EQ(*EffectLightFlash::flashList.Begin(), nullptr);
+    EXPECT_EQ(freeLights(), GAMELIGHT_DYNAMIC_LIGHTS) << "given back";
+
+    // Six at once: the sixth is dropped. Without a free light a flash still runs its time.
+    std::vector<GameLight*> hoard;
+    while (hoard.size() < GAMELIGHT_DYNAMIC_LIGHTS - 4) hoard.push_back(GameLightManager::AddDynamicLight());
+    for (int i = 0; i < 6; i++) fx.DoEffect(id, d);
+    int live = 0, lit = 0;
+    for (LightFlash** f = EffectLightFlash::flashList.Begin(); *f; f++, live++) lit += (*f)->pGameLight != nullptr;
+    EXPECT_EQ(live, 5);
+    EXPECT_EQ(lit, 4);
+    // The manager's end gives back what the live flashes hold.
+    effects.Stop();
+    for (GameLight* h : hoard) GameLightManager::RemoveDynamicLight(h);
+    EXPECT_EQ(freeLights(), GAMELIGHT_DYNAMIC_LIGHTS);
+    GameLightManager::DeinitModule();
+}
+
 // ---- what the manager refuses --------------------------------------------------------------
 
 // Each case spoils one good database; the spoiled record is refused at load
@@ -319,6 +379,29 @@ TEST_F(VISFXTest, SpoiledRecordsAreRefusedByName) {
         fx.Update();
         effects.Stop();
     }
+}
+
+// A particle type whose entity type makes no particle system is named at
+// load; nothing is emitted into it, and the other types work.
+TEST_F(VISFXTest, AParticleTypeWithoutASystemIsRefusedByName) {
+    testing::internal::CaptureStdout();
+    effects.Start(fx, "VISFXParticleType\n{\n pClassName = VISFXParticleSystem\n pParticleSystemName = Live\n"
+                      " pName = Good\n}\n"
+                      "VISFXParticleType\n{\n pClassName = VISFXParticleSystem\n pParticleSystemName = NoSuchSystem\n"
+                      " pName = Bad\n}\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Effects: particle type 1 \"Bad\" refused: its entity type \"NoSuchSystem_CQVPS\" makes no "
+                       "particle system; nothing is emitted into it"),
+              std::string::npos)
+        << out;
+    effects.GiveSystem(0);
+    for (int id : {0, 1}) {
+        fx.BeginParticleEmission(id);
+        fx.EmitParticle(QVVector3(1, 2, 3), QVVector3(), QVVector4(1, 1, 1, 1), 0, 0, 0);
+        fx.EndParticleEmission();
+    }
+    EXPECT_EQ(effects.Particles(0).size(), 1u);
+    fx.Update();
 }
 
 // A damaged compiled database is not read at all: the game runs without effects.

@@ -10,7 +10,7 @@
 #include "game/Entities/Core/GameEntity.h"
 #include "gameplay/GameplayFixture.h"
 #include "support/game/TestPlayers.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "support/game/TestPropertyBlock.h"
 
 inline std::vector<std::string>& RecorderLog() {

@@ -128,13 +128,18 @@ TEST_F(InstantChallengeTest, ATimedContestEndsInTheFrameItsTimeRunsOutAndRatesTh
     }
 }
 
-TEST_F(InstantChallengeTest, NothingAdvancesWhileTheGameIsPaused) {
-    Accepted();
-    bGamePaused = true;
-    for (int i = 0; i < 400; i++) icm.Update();
-    EXPECT_EQ(icm.m_challengeState, CS_CountDown);
-    EXPECT_FLOAT_EQ(icm.m_messageTimer, 3.0f);
-    bGamePaused = false;
+// A paused game, and a level that has ended (before or without its ratings
+// screen), hold the contest where it is.
+TEST_F(InstantChallengeTest, NothingAdvancesWhileTheGameIsPausedOrTheLevelHasEnded) {
+    bool* const holds[] = {&bGamePaused, &gb.bLevelEnded};
+    for (bool* hold : holds) {
+        Accepted();
+        *hold = true;
+        for (int i = 0; i < 400; i++) icm.Update();
+        EXPECT_EQ(icm.m_challengeState, CS_CountDown);
+        EXPECT_FLOAT_EQ(icm.m_messageTimer, 3.0f);
+        *hold = false;
+    }
 }
 
 TEST_F(InstantChallengeTest, AMarkerWithoutAContestKindEndsTheCountdownInactive) {

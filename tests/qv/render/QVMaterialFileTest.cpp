@@ -110,12 +110,6 @@ TEST_F(MaterialFile, DamagedMaterialIdTablesAreRefused) {
          "record 2: its name has no end inside 64 bytes"},
         {"a record of zeros", [&](std::vector<uint8_t>& f) { memset(&f[second], 0, MATID_RECORD_SIZE); },
          "record 2 has no name"},
-        {"bit 32", [&](std::vector<uint8_t>& f) { f[second + MATID_BIT_OFFSET] = 32; },
-         "record 2 (\"Wood\"): bit 32 is past 31"},
-        {"bit 40", [&](std::vector<uint8_t>& f) { f[second + MATID_BIT_OFFSET] = 40; },
-         "record 2 (\"Wood\"): bit 40 is past 31"},
-        {"bit 69, which would wrap to 5", [](std::vector<uint8_t>& f) { f.back() = 69; },
-         "record 3 (\"Water\"): bit 69 is past 31"},
     };
     RkvInputFile goodFile;
     goodFile.name = MATID_FILE_NAME;
@@ -142,6 +136,43 @@ TEST_F(MaterialFile, DamagedMaterialIdTablesAreRefused) {
         EXPECT_EQ(QVMaterial_GetMaterialIDMask("wood"), 1u << 5);
         QVMaterial_DeinitMaterialIDs();
         QVArchive_DeregisterArchive("Data_WI.rkv");
+    }
+}
+
+// A record whose bit does not fit the 32-bit mask gives no mask, with a
+// message naming it; the table stays and every other record keeps its mask.
+// The tool's dump shows the record as it is.
+TEST_F(MaterialFile, ABitPastTheMaskLosesOnlyItsRecord) {
+    const struct {
+        unsigned char bit;
+        const char* message;
+    } cases[] = {
+        {32, "record 2 (\"Wood\"): bit 32 is past 31"},
+        {40, "record 2 (\"Wood\"): bit 40 is past 31"},
+        {69, "record 2 (\"Wood\"): bit 69 is past 31"},  // would wrap to 5 if taken modulo 64
+        {255, "record 2 (\"Wood\"): bit 255 is past 31"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<uint8_t> table;
+        for (auto r : {IdRecord("Metal", 10), IdRecord("Wood", c.bit), IdRecord("Water", 2), IdRecord("wood", 5)})
+            table.insert(table.end(), r.begin(), r.end());
+        RkvInputFile f;
+        f.name = MATID_FILE_NAME;
+        f.data = table;
+        Mount({f});
+        testing::internal::CaptureStdout();
+        QVMaterial_InitMaterialIDs();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string("Material IDs: \"[_lastupdate_].tmp\": ") + c.message + "; it gives no mask\n");
+        EXPECT_EQ(QVMaterial_GetMaterialIDMask("Metal"), 1u << 10);
+        EXPECT_EQ(QVMaterial_GetMaterialIDMask("Water"), 1u << 2);
+        EXPECT_EQ(QVMaterial_GetMaterialIDMask("WOOD"), 0u) << "the first record of the name still wins";
+        QVMaterial_DeinitMaterialIDs();
+        QVArchive_DeregisterArchive("Data_WI.rkv");
+        std::string text, error;
+        ASSERT_TRUE(MatId_Dump(table, "t.tmp", &text, &error)) << error;
+        EXPECT_EQ(text, "Metal 10\nWood " + std::to_string(c.bit) + "\nWater 2\nwood 5\n");
     }
 }
 

@@ -10,7 +10,7 @@
 #include "game/GameUser/GameUser.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "gameplay/QVSound.h"
 #include "gameplay/TZMath.h"

@@ -4,7 +4,7 @@
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/Core/GameMessageQueries.h"
-#include "game/Props/GameLight.h"
+#include "game/Props/Lights/GameLight.h"
 #include "gameplay/QVSound.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVPrimitive.h"

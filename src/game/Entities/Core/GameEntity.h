@@ -12,7 +12,7 @@
 #include "game/AI/ObstructionObject.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/Props/PortalAwareProp.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/AI/PortalChunkCustomPropData.h"
 #include "game/Tools/GameEntityHandle.h"

@@ -14,7 +14,7 @@
 #include "game/GameInfo/Music.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/Messages/GameMessages.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/Props/GameSceneManager.h"
 #include "gameplay/TZPath.h"
 #include "gameplay/TZSound.h"

@@ -2,7 +2,7 @@
 
 #include "game/Entities/Core/GameEntity.h"
 #include "game/Messages/GameMessages.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/QVRand.h"
 #include "qv/math/QVTrig.h"

@@ -104,7 +104,10 @@ void Property_HudTarget::Draw() {
         point = m.Translation3();
     }
     const Matrix& view = camera->m_cameraDataVisual.matrix;
-    const float scale = ScaleAt((point - view.Translation3()).Magnitude());
+    // A point at the camera itself has no place on the screen.
+    const float distance = (point - view.Translation3()).Magnitude();
+    if (!(distance > 0.0f)) return;
+    const float scale = ScaleAt(distance);
     if (m_RefPointIdx == -1)
         if (const BoundingVolume* v = QVModel_GetBoundingVolume(model, SOT_Mesh, -1)) point.y += v->v2.y * 0.5f;
     QVView_Push();

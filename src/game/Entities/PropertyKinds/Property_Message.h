@@ -36,7 +36,7 @@ public:
     void Draw() override;
     void Message(QVMessage* msg) override;
     // The image's scale for a camera at that distance from the marked point
-    // (1000 / distance; no scaling at the camera's own position).
+    // (1000 / distance). A point at the camera is not drawn.
     static float ScaleAt(float distance);
     PropertyReflect_HudTarget* Record() const { return static_cast<PropertyReflect_HudTarget*>(pReflect); }
 };

@@ -23,9 +23,12 @@
 #include "qv/ini/QVIni.h"
 #include "qv/input/QVInput.h"
 #include "qv/render/QVFont.h"
+#include "qv/render/OmniLight.h"
 #include "qv/render/QVMaterial.h"
+#include "qv/render/QVModel.h"
 #include "qv/render/QVPrimitive.h"
 #include "qv/render/QVView.h"
+#include "qv/render/Texture.h"
 #include "qv/text/QVStringTable.h"
 #include "qv/text/Translation.h"
 
@@ -54,6 +57,9 @@ REFLECT_RECORD_REFLECTALL(BanterList, BANTERLIST_FIELDS)
 
 namespace {
 constexpr int kSkipControl = 12;  // the confirm control
+// The portrait model's turn (radians; half of it in the left window) and its camera's field of view.
+constexpr float kPortraitYaw = 0.4817f;
+constexpr float kPortraitFov = 0.78539816f;
 
 const char* LevelName() {
     WorldLevel* w = WorldLevel::pLive;
@@ -105,15 +111,50 @@ void BanterActor::Init(const char* code, BanterActors* actors) {
         if (actors->pActor[i].pActorName && code && !Str_CompareIgnoreCase(actors->pActor[i].pActorName, code))
             pReflect = &actors->pActor[i];
     if (!pReflect) return;
-    // The portrait is drawn flat from the material of that name.
-    if (pReflect->pModelName) pMaterial = QVMaterial_Create(pReflect->pModelName);
     vOffset = pReflect->vOffset;
     ambientColor = pReflect->ambientColor;
+    const char* name = pReflect->pModelName;
+    if (!name) return;
+    if (!QVArchive_Exists(Str_Printf("%s.mdl", name), nullptr)) {
+        // No model of that name: the portrait is drawn flat from the material.
+        pMaterial = QVMaterial_Create(name);
+        return;
+    }
+    // The model's animation script has its name and names the skeleton it moves.
+    animScr.Init(name, nullptr);
+    pModel = QVModel_Create(name, animScr.pTemplate ? animScr.GetAnimName() : nullptr, 2, nullptr);
+    if (!pModel) {
+        OSReport("Banter: the portrait model \"%s\" of %s does not load: %s\n", name, pName, QVModel_GetLastLoadError());
+        if (animScr.pTemplate) animScr.Deinit();
+        return;
+    }
+    if (animScr.pTemplate) {
+        animScr.pModel = pModel;
+        animScr.CalculateSubObjectIndices();
+        animScr.SetAnimation(QVModel_GetAnimation(pModel));
+        pAnim = animScr.GetAnim(pReflect->pAnimName);
+    }
+    if (!pAnim && pReflect->pAnimName)
+        OSReport("Banter: the portrait \"%s\" of %s has no animation script with the talk \"%s\"; it does not talk\n",
+                 name, pName, pReflect->pAnimName);
 }
 
 void BanterActor::Deinit() {
+    if (pModel) QVModel_Destroy(pModel);
+    pModel = nullptr;
+    if (animScr.pTemplate) animScr.Deinit();
+    animScr.pModel = nullptr;
+    animScr.SetAnimation(nullptr);
+    pAnim = nullptr;
     DestroyMaterial(pMaterial);
     pReflect = nullptr;
+}
+
+void BanterActor::Talk() {
+    if (!pModel || !pAnim) return;
+    const QVAnimScript_AnimInfo& now = animScr.currAnim;
+    if (!now.pQVAnim || (now.flags & QVAnimScript_AnimInfo::AF_Finished)) animScr.SetAnim(pAnim, 1.0f, 0.0f, 0, -1);
+    animScr.Animate(QVModel_GetAnimation(pModel), -1, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -151,6 +192,8 @@ void BanterSystem::Init() {
     pBackgroundLeftMaterial = QVMaterial_Create("BanterWindow_AvatarBG");
     pPlayerZMaskMaterial = QVMaterial_Create("Banter_ZMask");
     pZClear = QVMaterial_Create("Banter_ZMask8");
+    // The target first: the material's texture of that name is the target.
+    pCaptureTexture = Texture::CreateRenderTarget("BanterCapture", kCaptureSize, kCaptureSize, 0, false, false, 0);
     pCaptureMaterial = QVMaterial_Create("BanterCapture");
     pBanterActors = PlayerManager_LoadNew<BanterActors>("Banter_Actors.ini", "BanterActors");
     pCommonStringTable = QVStringTable_Create("Banter_Common.mst", false);
@@ -205,6 +248,8 @@ void BanterSystem::Deinit() {
     if (m_pFont) m_pFont->Destroy();
     m_pFont = nullptr;
     DestroyMaterial(pCaptureMaterial);
+    if (pCaptureTexture) pCaptureTexture->Destroy();
+    pCaptureTexture = nullptr;
     DestroyMaterial(pBackgroundMaterial);
     DestroyMaterial(pBackgroundLeftMaterial);
     DestroyMaterial(pPlayerZMaskMaterial);
@@ -444,6 +489,7 @@ int BanterSystem::PlayingBanterUpdate() {
     const bool over = m_phraseStatus == 5;
     if (m_phraseStatus == 4 && noSoundTimer == 0.0f) noSoundTimer = 3.0f;
     if (!over && m_phraseStatus != 2 && m_phraseStatus != 3 && m_phraseStatus != 4) return 0;
+    if (!over && current.banterType != BANTER_BGBanter && current.pBanterActor) current.pBanterActor->Talk();
     m_skipDelay = std::max(m_skipDelay - gUpdateTimeDelta, 0.0f);
     bool skipped = false;
     if (m_skipDelay == 0.0f && (current.banterType == BANTER_MissionTalk || current.banterType == BANTER_Tutorial))
@@ -507,6 +553,52 @@ void BanterSystem::DrawTutorialImages() {
     }
 }
 
+void BanterSystem::DrawActor() {
+    BanterActor* actor = current.pBanterActor;
+    const BoundingVolume* volume = QVModel_GetBoundingVolume(actor->pModel, SOT_Mesh, -1);
+    const bool right = current.side == 1;
+    const QVRect& window = right ? rightWindow : leftWindow;
+    if (!pCaptureTexture || !volume) return;
+    // The camera looks along +z at the head: the volume's centre at 0.85 of
+    // its height, and the actor's offset; the model is turned a little
+    // towards the middle of the screen and brought to the target's x and z.
+    QVVector3 target = volume->v1 + volume->v2 * 0.5f;
+    target.y = volume->v1.y + 0.85f * volume->v2.y;
+    target = target + actor->vOffset;
+    const float distance = std::max(volume->v2.x, volume->v2.z);
+    Matrix world = Matrix::identity;
+    world.SetRotationYaw(right ? -kPortraitYaw : 0.5f * kPortraitYaw);
+    world.SetTranslation(right ? target.x : -target.x, 0.0f, -target.z, 1.0f);
+    QVModel_SetWorldMatrix(actor->pModel, world);
+
+    QVView_Push();
+    QVView_SetViewport(&window);
+    QVView_SetAspectRatio(1.0f);
+    QVView_SetCameraLookAt(QVVector3(0.0f, target.y, -distance), QVVector3(0.0f, target.y, 0.0f), 0.0f);
+    QVView_SetProjection(kPortraitFov, 10.0f, 100000.0f);
+    QVView_SetRenderTarget(pCaptureTexture, nullptr);
+    QVView_Clear(7, QVVector4(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    // Lit by the actor's ambient colour alone.
+    const bool omniSuspended = OmniLight_SuspendAll(true);
+    QVVector4 lights[3];
+    for (int i = 0; i < 3; ++i) {
+        lights[i] = *QVView_GetLightColor(i);
+        QVView_SetLightColor(i, QVVector4(0.0f, 0.0f, 0.0f, 1.0f));
+    }
+    const QVVector4 ambient = *QVView_GetAmbientColor();
+    QVView_SetAmbientColor(actor->ambientColor);
+    const QVVector4 colour = *QVModel_GetColor(actor->pModel);
+    QVModel_SetColor(actor->pModel, QVVector4::Grey);
+    QVModel_Draw(actor->pModel, nullptr);
+    QVModel_SetColor(actor->pModel, colour);
+    QVView_SetAmbientColor(ambient);
+    for (int i = 0; i < 3; ++i) QVView_SetLightColor(i, lights[i]);
+    OmniLight_SuspendAll(omniSuspended);
+    QVView_Pop();
+
+    Banter_DrawBox(pCaptureMaterial, window, false, 0.5f, 1.0f);
+}
+
 void BanterSystem::Draw() {
     if (fsm.current == STATE_Off || fsm.current == STATE_None) return;
     QVView_Push();
@@ -521,7 +613,10 @@ void BanterSystem::Draw() {
         Banter_DrawBox(pZClear, rightWindow, true, 0.0f, 1.0f);
         Banter_DrawBox(pPlayerZMaskMaterial, leftWindow, false, 0.9f, 1.0f);
         Banter_DrawBox(pPlayerZMaskMaterial, rightWindow, true, 0.9f, 1.0f);
-        Banter_DrawBox(speaker->pMaterial, right ? rightWindow : leftWindow, right, 0.5f, 1.0f);
+        if (speaker->pModel)
+            DrawActor();
+        else
+            Banter_DrawBox(speaker->pMaterial, right ? rightWindow : leftWindow, right, 0.5f, 1.0f);
         Banter_DrawBox(pBackgroundLeftMaterial, leftWindow, false, 0.5f, 1.0f);
         Banter_DrawBox(pBackgroundLeftMaterial, rightWindow, true, 0.5f, 1.0f);
         Banter_DrawBox(pBackgroundMaterial, middleWindow, false, 0.5f, 1.0f);

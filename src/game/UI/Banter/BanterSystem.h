@@ -9,12 +9,14 @@
 #include "qv/math/QVRect.h"
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
+#include "qv/render/QVAnimScript.h"
 
 struct QVFont;
 struct QVMaterial;
 struct QVModel;
 struct QVStringTable;
 class HudText;
+class Texture;
 
 enum UISubState {
     UISubState_Off = 0,
@@ -24,16 +26,21 @@ enum UISubState {
     UISubState_Max = 4,
 };
 
-// A portrait actor of the level (one per banter-list actor code).
+// A portrait actor of the level (one per banter-list actor code): a model
+// drawn live with its talk animation, or else a flat portrait material.
 struct BanterActor {
     char pName[3] = {};
     QVModel* pModel = nullptr;
+    QVAnimScript animScr;     // the model's script, of the same name
+    QVAnim* pAnim = nullptr;  // the talk animation
     QVVector3 vOffset;
     QVVector4 ambientColor;
     QVMaterial* pMaterial = nullptr;  // flat portrait
     BanterActorReflect* pReflect = nullptr;
     void Init(const char* code, BanterActors* actors);
     void Deinit();
+    // Starts the talk animation when the script has none running, then advances it.
+    void Talk();
 };
 
 struct CurrentPhraseData {
@@ -71,6 +78,7 @@ public:
     static constexpr int kQueueSize = 20;
     static constexpr int kActors = 8;
     static constexpr int kTutorialImages = 20;
+    static constexpr int kCaptureSize = 128;  // texels a side of the portrait's render target
     enum State { STATE_Off = 0, STATE_None = 1, STATE_UIPlaying = 2, STATE_UIWaitForSkip = 3, STATE_BGPlaying = 4 };
     struct Fsm {
         int current = STATE_Off;
@@ -92,6 +100,7 @@ public:
     CurrentPhraseData current;
     TZCircularQueue<BanterRequest> queue;
     int m_phraseStatus = -1;
+    Texture* pCaptureTexture = nullptr;  // the portrait model's render target
     QVMaterial* pCaptureMaterial = nullptr;
     float noSoundTimer = 0.0f;
     HudText* m_pContinueText = nullptr;
@@ -161,6 +170,7 @@ private:
     void UnlockPlayers(bool jumpFix);
     void DrawSubtitles();
     void DrawTutorialImages();
+    void DrawActor();
     void ClearCurrent() { current = CurrentPhraseData{}; }
 };
 

@@ -459,7 +459,7 @@ void InstantChallengeManager::ActivateWinScreen(int winnerSlot, int winnerPoints
 }
 
 void InstantChallengeManager::Update() {
-    if (!bInit || displayRatingsScreen || bGamePaused) return;
+    if (!bInit || gb.bLevelEnded || bGamePaused) return;
     switch (m_challengeState) {
     case CS_PromptActive:
         if (m_triggeringActorID >= 0 && AcceptChallenge()) {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "game/Props/GameLight.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLight.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "gameplay/Tools.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimScript.h"

@@ -16,7 +16,7 @@
 #include "game/QVPhysics/CollisionObject.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/Music.h"
-#include "game/Props/GameLight.h"
+#include "game/Props/Lights/GameLight.h"
 #include "gameplay/QVSound.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"

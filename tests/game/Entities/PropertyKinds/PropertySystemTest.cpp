@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "game/Camera/CameraManager.h"
 #include "game/Entities/EntityFixture.h"
 #include "game/Entities/PropertyKinds/Property_Event.h"
 #include "game/Entities/PropertyKinds/Property_Message.h"
@@ -22,6 +23,7 @@
 #include "game/Script/Language/ScriptManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVModel.h"
+#include "qv/render/QVView.h"
 #include "support/game/TestSeenVariable.h"
 
 namespace propertysystem {
@@ -468,10 +470,40 @@ TEST_F(PropertyTest, ASubobjectTheModelLacksSwitchesNothing) {
     EXPECT_TRUE(QVModel_IsSubObjectEnabled(e->pModel, SOT_Mesh, lid)) << "the lid's component heard it";
 }
 
-TEST_F(PropertyTest, AHudTargetAtTheCamerasPositionKeepsItsSize) {
-    EXPECT_FLOAT_EQ(Property_HudTarget::ScaleAt(500.0f), 2.0f);
-    EXPECT_FLOAT_EQ(Property_HudTarget::ScaleAt(1000.0f) * 2.0f, Property_HudTarget::ScaleAt(500.0f));
-    EXPECT_FLOAT_EQ(Property_HudTarget::ScaleAt(0.0f), 1.0f);
+// A HUD target's image is placed over the marked point at a scale that halves
+// as the camera's distance doubles; a marked point at the camera itself has
+// no place on the screen, and nothing is drawn.
+TEST_F(PropertyTest, AHudTargetScalesWithTheCamerasDistanceAndDrawsNothingAtTheCamera) {
+    Load(R"([Marked]
+*PropertyReflect_HudTarget = ppProperty
+{
+    pName = Marker
+}
+)");
+    GameEntity* e = Entity(ModelType("Marked", BoxModel, "box"));
+    ASSERT_NE(e->pModel, nullptr);
+    auto* marker = static_cast<Property_HudTarget*>(e->FindProperty("Marker"));
+    ASSERT_NE(marker, nullptr);
+    QVView_InitModule();  // the view the image is projected in
+    CameraManager cameras;
+    cameras.Init();
+    Matrix& cam = cameras.GetCamera(CID_Player)->m_cameraDataVisual.matrix;
+    const QVVector3 at = QVModel_GetWorldMatrix(e->pModel)->Translation3();
+    for (float distance : {500.0f, 1000.0f}) {
+        cam = Matrix::identity;
+        cam.SetTranslation(at - QVVector3(0.0f, 0.0f, distance));  // looking along z at the point
+        marker->Draw();
+        EXPECT_FLOAT_EQ(marker->m_pImage->m_scale, 1000.0f / distance);
+        EXPECT_TRUE(std::isfinite(marker->m_pImage->m_position.x) && std::isfinite(marker->m_pImage->m_position.y));
+    }
+    marker->m_pImage->m_scale = 7.0f;
+    marker->m_pImage->m_position = QVVector3(1.0f, 2.0f, 0.0f);
+    cam = Matrix::identity;
+    cam.SetTranslation(at);
+    marker->Draw();
+    EXPECT_EQ(marker->m_pImage->m_scale, 7.0f) << "not placed";
+    EXPECT_EQ(marker->m_pImage->m_position, QVVector3(1.0f, 2.0f, 0.0f));
+    cameras.Deinit();
 }
 
 }  // namespace

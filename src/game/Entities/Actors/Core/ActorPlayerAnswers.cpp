@@ -6,7 +6,7 @@
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Entities/Core/GameEntityFlags.h"
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "qv/render/QVModel.h"
 #include "qv/render/QVView.h"
 

@@ -1,4 +1,4 @@
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "game/Tools/MemPool.h"
 #include "platform/OS.h"
 #include "qv/core/QVHeap.h"

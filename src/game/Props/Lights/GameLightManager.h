@@ -4,7 +4,7 @@
 // drawn object, loaded into the view's four directional lights with the
 // level's sun in the last one when it is free. The terrain is lit by the
 // nearest visible dynamic lights through the engine's point lights.
-#include "game/Props/GameLight.h"
+#include "game/Props/Lights/GameLight.h"
 #include "qv/ini/QVIni.h"
 #include "qv/math/QVFrustum.h"
 #include "qv/math/QVVector3.h"

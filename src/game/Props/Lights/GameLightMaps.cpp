@@ -5,7 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "game/Props/GameLightManager.h"
+#include "game/Props/Lights/GameLightManager.h"
 #include "qv/core/QVString.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVRect.h"

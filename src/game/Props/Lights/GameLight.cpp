@@ -1,4 +1,4 @@
-#include "game/Props/GameLight.h"
+#include "game/Props/Lights/GameLight.h"
 
 #include <cfloat>
 #include <cmath>
