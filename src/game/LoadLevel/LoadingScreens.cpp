@@ -51,7 +51,9 @@ namespace {
 float Clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
 // One textured quad of corners (x0, y0)..(x1, y1) around the origin, rotated
-// by `angle` and moved to (cx, cy).
+// by `angle` and moved to (cx, cy). The primitive is a triangle strip, so the
+// corners go in strip order (left top, right top, left bottom, right bottom):
+// in turn round the quad, the strip would leave a quarter of it out.
 void DrawQuad(float cx, float cy, float angle, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
               float v1, const QVVector4& colour) {
     Matrix m = Matrix::identity;
@@ -64,10 +66,10 @@ void DrawQuad(float cx, float cy, float angle, float x0, float y0, float x1, flo
     QVSetPositionF(x0, y0, 0.0f);
     QVSetTexCoord1F(u1, v0);
     QVSetPositionF(x1, y0, 0.0f);
-    QVSetTexCoord1F(u1, v1);
-    QVSetPositionF(x1, y1, 0.0f);
     QVSetTexCoord1F(u0, v1);
     QVSetPositionF(x0, y1, 0.0f);
+    QVSetTexCoord1F(u1, v1);
+    QVSetPositionF(x1, y1, 0.0f);
     QVEnd();
 }
 

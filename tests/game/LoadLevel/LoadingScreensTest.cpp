@@ -121,6 +121,31 @@ TEST_F(LoadingScreensTest, EachPictureNeedsItsMaterial) {
     }
 }
 
+// The quads are drawn as four-vertex triangle strips: the first and last
+// corners (and the second and third) must be opposite, or the strip's two
+// triangles leave a quarter of the quad out (a black wedge in the background,
+// a cut in each layer of the icon). Each corner also takes its own texture
+// corner, so the picture is not skewed. (The text's glyphs are such strips too.)
+TEST_F(LoadingScreensTest, EveryQuadIsAWholeStrip) {
+    for (int i = 0; i < 3; i++) pLoadingMat[i] = QVMaterial_Create("LoadingPicture");
+    LoadLevel_DrawLoadingIcon();
+    LoadFrontEnd_DrawLoadingIcon();
+    int quads = 0;
+    for (const GXHostDraw& d : GXHostDraws()) {
+        if (d.primitive != GX_TRIANGLESTRIP || d.vertices.size() != 4) continue;
+        const GXHostVertex* v = d.vertices.data();
+        quads++;
+        for (int k = 0; k < 2; k++) {
+            EXPECT_EQ(v[0].pos[k] + v[3].pos[k], v[1].pos[k] + v[2].pos[k]) << "quad " << quads;
+            EXPECT_EQ(v[0].tex[0][k] + v[3].tex[0][k], v[1].tex[0][k] + v[2].tex[0][k]) << "quad " << quads;
+        }
+        EXPECT_NE(v[0].pos[0], v[3].pos[0]);
+        EXPECT_NE(v[0].pos[1], v[3].pos[1]);
+    }
+    EXPECT_GE(quads, 7);  // the background, the icon's three layers, the front end's three, the glyphs
+    for (int i = 0; i < 3; i++) QVMaterial_Destroy(&pLoadingMat[i]);
+}
+
 TEST_F(LoadingScreensTest, TipCrossFadesAndThePromptShowsDuringTheChange) {
     gUpdateTimeDelta = 0.05f;
     textFade = 1.0f;
