@@ -74,6 +74,15 @@ def angle(dx, dy):
     return math.atan2(dy, dx) % (2.0 * math.pi)
 
 
+def nearest_spoke(dx, dy, d, count):
+    """Of `count` spokes evenly round the centre (the first along x), the
+    nearest one's number and the distance from it."""
+    a = angle(dx, dy)
+    step = 2.0 * math.pi / count
+    k = round(a / step)
+    return k, abs(a - k * step) * d
+
+
 def ticks(cx, cy, r):
     """The outer layer: a thin ring with twelve ticks inside it, one of them long."""
     def pixel(x, y):
@@ -83,10 +92,7 @@ def ticks(cx, cy, r):
             return CLEAR
         if r - 4.0 <= d <= r - 1.0:
             return (150, 190, 230, 230)
-        a = angle(dx, dy)
-        step = 2.0 * math.pi / 12.0
-        k = round(a / step)
-        off = abs(a - k * step) * d
+        k, off = nearest_spoke(dx, dy, d, 12)
         inner = r - (26.0 if k % 12 == 0 else 14.0)
         if inner <= d <= r - 6.0 and off < 2.5:
             return (200, 225, 255, 255)
@@ -121,9 +127,7 @@ def core(cx, cy, r):
             return mix((255, 255, 255, 255), (120, 200, 255, 255), d / 11.0)
         if r - 3.5 <= d:
             return (120, 200, 255, 220)
-        a = angle(dx, dy)
-        step = 2.0 * math.pi / 3.0
-        off = abs(a - round(a / step) * step) * d
+        off = nearest_spoke(dx, dy, d, 3)[1]
         if off < 3.0 and d < r - 3.5:
             return (170, 215, 255, 240)
         return CLEAR
