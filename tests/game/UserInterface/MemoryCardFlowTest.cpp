@@ -197,7 +197,9 @@ TEST_F(MemoryCardFlowTest, SavingDescribesEverySlotUnderItsHints) {
     SaveInto(2);
     MemoryCardScreen::selectedCard = &card;
     MemoryCardScreen::operation = 1;
-    UIContainer* prompts = ui_cast<UIContainer*>(ui_cast<UIContainer*>(ui.system)->FindChild("common_prompts"));
+    UIContainer* root = ui_cast<UIContainer*>(ui.Get<UIContainer>("MCSelectFile")->GetRoot());
+    ASSERT_NE(root, nullptr);
+    UIContainer* prompts = ui_cast<UIContainer*>(root->FindChild("common_prompts"));
     ASSERT_NE(prompts, nullptr);
     ShowPrompt(prompts, false);
     ui.system->ChangeScreen("MCSelectFile");
