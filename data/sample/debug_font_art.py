@@ -3,23 +3,28 @@
 folder as a page font: one page, "CourierNew200.fnt" (built from its table
 "CourierNew200.fnt.txt") over the sheet "CourierNew200.png", whose texture is
 also the page's material. The glyphs are the ASCII glyphs of "UIFont" (page 0
-of "UIFont.glyphs.txt"), drawn at twice their size, white with the rows giving
-alpha, every one in a cell 12 wide and 22 high that is also its advance.
+of "UIFont.glyphs.txt") at UIFont's size, four texels a pixel, each pixel a
+dot of three by three texels (a gauge's dot-matrix look), white with the rows
+giving alpha, every one in a cell 24 wide and 44 high that is also its
+advance. Its metrics are UIFont's because a string of UIFont that switches to
+this font in mid-text draws its glyphs as high as UIFont's lines: a narrower
+cell would squeeze them.
 
 Run it after changing it or UIFont's glyphs: `python3 data/sample/debug_font_art.py`.
 It uses nothing but the standard library, and writes the same bytes every time.
 """
 import os
 
-from hud_art import png_rgba
+from places import png
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "Data")
 MADE = "made by data/sample/debug_font_art.py; edit that, not this file"
-SHEET = 256
-SCALE = 2
+SHEET = (512, 256)
+SCALE = 4
+DOT = 3
 CELL_W = 6 * SCALE
-CELL_H = 22
-PER_ROW = SHEET // CELL_W
+CELL_H = 11 * SCALE
+PER_ROW = SHEET[0] // CELL_W
 
 
 def code_of(token):
@@ -65,17 +70,18 @@ def main():
         for r, row in enumerate(rows):
             for c, bit in enumerate(row):
                 if bit == "#":
-                    for dy in range(SCALE):
-                        for dx in range(SCALE):
+                    for dy in range(DOT):
+                        for dx in range(DOT):
                             ink.add((x0 + c * SCALE + dx, y0 + (yoff + r) * SCALE + dy))
 
     def pixel(x, y):
         return (255, 255, 255, 255) if (int(x), int(y)) in ink else (255, 255, 255, 0)
 
-    png_rgba("CourierNew200", pixel, SHEET)
+    assert (len(codes) + PER_ROW - 1) // PER_ROW * CELL_H <= SHEET[1], "the sheet holds every glyph"
+    png("CourierNew200", SHEET, pixel)
     with open(os.path.join(DATA, "CourierNew200.fnt.txt"), "w", newline="\n") as f:
         f.write("// The debug font \"CourierNew20\", page 0 (%s):\n"
-                "// UIFont's ASCII glyphs, every cell %d wide (its advance) and %d high.\n"
+                "// UIFont's ASCII glyphs in dots, every cell %d wide (its advance) and %d high.\n"
                 "height %d\nspace %d\n" % (MADE, CELL_W, CELL_H, CELL_H, CELL_W))
         for code in codes:
             x, y = cells[code]

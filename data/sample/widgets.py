@@ -145,6 +145,19 @@ for name, what, look in (
         ("Button_Cycler_Disabled", "a disabled cycler", plate((80, 80, 80, 200), (50, 50, 50, 200), (110, 110, 110, 200)))):
     texture(name, what, (64, 32), look)
 
+# The plate of the two-player menus' tinted buttons: pale, so that the dark
+# labels the tinting gives them read on it; the tint colours it (greyer at
+# rest, reddish or bluish for the pointer that selects it).
+def tinted_plate(x, y):
+    u, v = x / 63.0, y / 31.0
+    edge = min(u, 1.0 - u, v * 0.5, (1.0 - v) * 0.5)
+    if edge < 0.02:
+        return (110, 120, 140, 255)
+    return mix((250, 250, 246, 255), (196, 200, 210, 255), v)
+
+
+texture("Button_Tinted", "the plate of a tinted button", (64, 32), tinted_plate)
+
 # The shop's entries: a look for each state an entry shows (out of reach,
 # bought, new, usable, in use), "_Off" at rest and "_On" selected.
 for stem, what, top, bottom, rim in (

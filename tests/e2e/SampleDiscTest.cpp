@@ -187,24 +187,48 @@ TEST(SampleDisc, EveryTextKeyAskedForIsInItsTable) {
     DVDHostReset();
 }
 
+// The built disc's "Data_WI.rkv" registered alone, for the tests that look
+// for files in it; dropped again at the end of the test.
+struct DataArchive {
+    bool mounted = false;
+    DataArchive() {
+        const std::string disc = std::string(QV_BINARY_DIR) + "/disc";
+        if (!std::filesystem::exists(disc + "/Data_WI.rkv")) return;
+        DVDHostReset();
+        DVDHostSetDiscPath(disc.c_str());
+        File_InitModule();
+        QVArchive_InitModule();
+        mounted = QVArchive_RegisterArchive("Data_WI.rkv", false);
+    }
+    ~DataArchive() {
+        QVArchive_DeinitModule();
+        File_InitModule();
+        DVDHostReset();
+    }
+};
+
 // The strap reminder shows pictures whatever the console's language: the disc
 // holds both pictures for the folder of every language.
 TEST(SampleDisc, EveryConsoleLanguageHasItsStrapPictures) {
-    const std::string disc = std::string(QV_BINARY_DIR) + "/disc";
-    ASSERT_TRUE(std::filesystem::exists(disc + "/Data_WI.rkv")) << "the default build makes the sample disc";
-    DVDHostReset();
-    DVDHostSetDiscPath(disc.c_str());
-    File_InitModule();
-    QVArchive_InitModule();
-    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    DataArchive data;
+    ASSERT_TRUE(data.mounted) << "the default build makes the sample disc";
     for (int language = 0; language <= 10; language++)
         for (const char* picture : {"strapA", "strapB"}) {
             const std::string material = std::string(picture) + "_" + Notice_StrapLanguageFolder(language) + ".min";
             EXPECT_TRUE(QVArchive_Exists(material.c_str(), nullptr)) << material << " for console language " << language;
         }
-    QVArchive_DeinitModule();
-    File_InitModule();
-    DVDHostReset();
+}
+
+// The loading screens draw their background and icons from the three
+// pictures, each with its material; without them nothing would be drawn there.
+TEST(SampleDisc, TheLoadingScreensHaveTheirPictures) {
+    DataArchive data;
+    ASSERT_TRUE(data.mounted) << "the default build makes the sample disc";
+    for (int i = 0; i < 3; i++)
+        for (const char* kind : {"tex", "min"}) {
+            const std::string file = "LoadingScreen_" + std::to_string(i) + "." + kind;
+            EXPECT_TRUE(QVArchive_Exists(file.c_str(), nullptr)) << file;
+        }
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 // entries with their picture and description, the Credits button rolls the
 // credits (their static pages, then the scroll) until Plus ends them, and B
 // leaves the databank for the main menu. Frames of the vehicle entry, of the
-// credits' first static page, of the title page with its notice (one line far
-// wider than the screen, measured for centring at its wrap of 1280) and of the
-// scroll are held against their recorded pictures.
+// credits' first static page, of the title page with its notice (one line,
+// measured for centring at its wrap of 1280) and of the scroll are held
+// against their recorded pictures.
 #include <gtest/gtest.h>
 
 #include "support/WatchedLevel.h"

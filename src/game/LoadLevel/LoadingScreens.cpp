@@ -51,7 +51,9 @@ namespace {
 float Clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
 // One textured quad of corners (x0, y0)..(x1, y1) around the origin, rotated
-// by `angle` and moved to (cx, cy).
+// by `angle` and moved to (cx, cy). The primitive is a triangle strip, so the
+// corners go in strip order (left top, right top, left bottom, right bottom):
+// in turn round the quad, the strip would leave a quarter of it out.
 void DrawQuad(float cx, float cy, float angle, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
               float v1, const QVVector4& colour) {
     Matrix m = Matrix::identity;
@@ -64,10 +66,10 @@ void DrawQuad(float cx, float cy, float angle, float x0, float y0, float x1, flo
     QVSetPositionF(x0, y0, 0.0f);
     QVSetTexCoord1F(u1, v0);
     QVSetPositionF(x1, y0, 0.0f);
-    QVSetTexCoord1F(u1, v1);
-    QVSetPositionF(x1, y1, 0.0f);
     QVSetTexCoord1F(u0, v1);
     QVSetPositionF(x0, y1, 0.0f);
+    QVSetTexCoord1F(u1, v1);
+    QVSetPositionF(x1, y1, 0.0f);
     QVEnd();
 }
 
@@ -79,13 +81,17 @@ void LoadFrontEnd_DrawLoadingIcon() {
     float a = Clamp01(fade);
     QVVector4 base(a, a, a, 1.0f);
     QVView_SetOrtho(nullptr);
-    QVMaterial_SetMaterial(pLoadingMat[2]);
-    QVPrimitive(12, 1);
     const float cx = 565.0f, cy = 463.0f, d = 0.7071f;
-    DrawQuad(cx + d, cy + d, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.0f, 0.1875f, 0.375f, 1)));
-    DrawQuad(cx - d, cy - d, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.2f, 0.6f, 1.0f, 1)));
-    DrawQuad(cx, cy, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.0f, 0.2f, 0.75f, 1)));
-    QVEndPrimitive();
+    // Without its picture the icon would be three plain white squares.
+    if (pLoadingMat[2]) {
+        QVMaterial_SetMaterial(pLoadingMat[2]);
+        QVPrimitive(12, 1);
+        DrawQuad(cx + d, cy + d, progress, -30, -30, 30, 30, 0, 0, 1, 1,
+                 Times(base, QVVector4(0.0f, 0.1875f, 0.375f, 1)));
+        DrawQuad(cx - d, cy - d, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.2f, 0.6f, 1.0f, 1)));
+        DrawQuad(cx, cy, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.0f, 0.2f, 0.75f, 1)));
+        QVEndPrimitive();
+    }
     // The word ends at (c.x + 5, c.y - 12), beside the icon: a placement point, not a box.
     if (pLoadingFont)
         pLoadingFont->DrawString2dSimple(Translation_GetString("TEXT_LOADING"), cx + 5.0f, cy - 12.0f,
@@ -109,12 +115,16 @@ void LoadLevel_DrawLoadingIcon() {
         QVEndPrimitive();
     }
 
-    QVMaterial_SetMaterial(pLoadingMat[1]);
-    QVPrimitive(12, 1);
-    DrawQuad(320, 128, -progress, -70, -70, 70, 70, 0.4453125f, 0.4453125f, 1, 1, colour);
-    DrawQuad(320, 128, -progress2, -65.5f, -66.5f, 65.5f, 66.5f, 0, 0, 0.51171875f, 0.51953125f, colour);
-    DrawQuad(320, 128, -progress3, -45, -45, 45, 45, 0.6484375f, 0, 1, 0.34765625f, colour);
-    QVEndPrimitive();
+    // The icon's three layers, cut from one atlas; without it, none (they
+    // would be plain white squares).
+    if (pLoadingMat[1]) {
+        QVMaterial_SetMaterial(pLoadingMat[1]);
+        QVPrimitive(12, 1);
+        DrawQuad(320, 128, -progress, -70, -70, 70, 70, 0.4453125f, 0.4453125f, 1, 1, colour);
+        DrawQuad(320, 128, -progress2, -65.5f, -66.5f, 65.5f, 66.5f, 0, 0, 0.51171875f, 0.51953125f, colour);
+        DrawQuad(320, 128, -progress3, -45, -45, 45, 45, 0.6484375f, 0, 1, 0.34765625f, colour);
+        QVEndPrimitive();
+    }
 
     float dt = gUpdateTimeDelta;
     bool changing = loadingTextIdx != nextLoadingTextIdx;

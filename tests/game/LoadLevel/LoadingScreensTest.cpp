@@ -64,7 +64,9 @@ protected:
 };
 
 TEST_F(LoadingScreensTest, FrontEndIconQuadsSitOnTheDiagonal) {
+    pLoadingMat[2] = QVMaterial_Create("LoadingIcon");
     LoadFrontEnd_DrawLoadingIcon();
+    QVMaterial_Destroy(&pLoadingMat[2]);
     const auto t = Translations();
     ASSERT_EQ(t.size(), 4u);
     // The three quads on the diagonal, then the word placed beside them at (c.x + 5, c.y - 12).
@@ -82,25 +84,66 @@ TEST_F(LoadingScreensTest, FrontEndIconQuadsSitOnTheDiagonal) {
     EXPECT_EQ(glyphs[0].colour.a, 255);
 }
 
-// The level load's background quad (centred at 320, 256) is drawn only with
-// its picture's material: a disc without one gets no background, not a
-// quad sampling whatever texture the last drawing left.
-TEST_F(LoadingScreensTest, LevelLoadBackgroundNeedsItsMaterial) {
-    auto background = [] {
-        const auto t = Translations();
-        return std::count(t.begin(), t.end(), std::make_pair(320.0f, 256.0f));
+// Each picture of the loading screens is drawn only with its material: a disc
+// without one gets nothing there, not plain white quads or quads sampling
+// whatever texture the last drawing left. The level load's background is
+// centred at (320, 256) and its icon's three layers at (320, 128); the front
+// end's icon is three quads round (565, 463).
+TEST_F(LoadingScreensTest, EachPictureNeedsItsMaterial) {
+    struct Case {
+        int material;
+        void (*draw)();
+        float x, y;  // where one of its quads is placed
+        long quads;  // quads placed there with the material
     };
-    QVMaterial* saved = pLoadingMat[0];
-    pLoadingMat[0] = nullptr;
+    const Case cases[] = {
+        {0, LoadLevel_DrawLoadingIcon, 320.0f, 256.0f, 1},
+        {1, LoadLevel_DrawLoadingIcon, 320.0f, 128.0f, 3},
+        {2, LoadFrontEnd_DrawLoadingIcon, 565.0f, 463.0f, 1},
+    };
+    for (const Case& c : cases) {
+        auto placed = [&] {
+            const auto t = Translations();
+            return std::count(t.begin(), t.end(), std::make_pair(c.x, c.y));
+        };
+        QVMaterial* saved = pLoadingMat[c.material];
+        pLoadingMat[c.material] = nullptr;
+        GXHostClearLog();
+        c.draw();
+        EXPECT_EQ(placed(), 0) << c.material;
+        pLoadingMat[c.material] = QVMaterial_Create("LoadingPicture");
+        ASSERT_NE(pLoadingMat[c.material], nullptr);
+        GXHostClearLog();
+        c.draw();
+        EXPECT_EQ(placed(), c.quads) << c.material;
+        QVMaterial_Destroy(&pLoadingMat[c.material]);
+        pLoadingMat[c.material] = saved;
+    }
+}
+
+// The quads are drawn as four-vertex triangle strips: the first and last
+// corners (and the second and third) must be opposite, or the strip's two
+// triangles leave a quarter of the quad out (a black wedge in the background,
+// a cut in each layer of the icon). Each corner also takes its own texture
+// corner, so the picture is not skewed. (The text's glyphs are such strips too.)
+TEST_F(LoadingScreensTest, EveryQuadIsAWholeStrip) {
+    for (int i = 0; i < 3; i++) pLoadingMat[i] = QVMaterial_Create("LoadingPicture");
     LoadLevel_DrawLoadingIcon();
-    EXPECT_EQ(background(), 0);
-    pLoadingMat[0] = QVMaterial_Create("LoadingBackground");
-    ASSERT_NE(pLoadingMat[0], nullptr);
-    GXHostClearLog();
-    LoadLevel_DrawLoadingIcon();
-    EXPECT_EQ(background(), 1);
-    QVMaterial_Destroy(&pLoadingMat[0]);
-    pLoadingMat[0] = saved;
+    LoadFrontEnd_DrawLoadingIcon();
+    int quads = 0;
+    for (const GXHostDraw& d : GXHostDraws()) {
+        if (d.primitive != GX_TRIANGLESTRIP || d.vertices.size() != 4) continue;
+        const GXHostVertex* v = d.vertices.data();
+        quads++;
+        for (int k = 0; k < 2; k++) {
+            EXPECT_EQ(v[0].pos[k] + v[3].pos[k], v[1].pos[k] + v[2].pos[k]) << "quad " << quads;
+            EXPECT_EQ(v[0].tex[0][k] + v[3].tex[0][k], v[1].tex[0][k] + v[2].tex[0][k]) << "quad " << quads;
+        }
+        EXPECT_NE(v[0].pos[0], v[3].pos[0]);
+        EXPECT_NE(v[0].pos[1], v[3].pos[1]);
+    }
+    EXPECT_GE(quads, 7);  // the background, the icon's three layers, the front end's three, the glyphs
+    for (int i = 0; i < 3; i++) QVMaterial_Destroy(&pLoadingMat[i]);
 }
 
 TEST_F(LoadingScreensTest, TipCrossFadesAndThePromptShowsDuringTheChange) {

@@ -190,6 +190,43 @@ TEST_F(MemoryCardFlowTest, LoadingOffersOnlyTheFilesThatExist) {
     EXPECT_EQ(MemoryCardScreen::selectedFile, 2);
 }
 
+// Saving lists every slot, each described (an empty one says so), with the
+// control hints under the list, as loading does; and after the action screen
+// has hidden the hints.
+TEST_F(MemoryCardFlowTest, SavingDescribesEverySlotUnderItsHints) {
+    SaveInto(2);
+    MemoryCardScreen::selectedCard = &card;
+    MemoryCardScreen::operation = 1;
+    UIContainer* root = ui_cast<UIContainer*>(ui.Get<UIContainer>("MCSelectFile")->GetRoot());
+    ASSERT_NE(root, nullptr);
+    UIContainer* prompts = ui_cast<UIContainer*>(root->FindChild("common_prompts"));
+    ASSERT_NE(prompts, nullptr);
+    ShowPrompt(prompts, false);
+    ui.system->ChangeScreen("MCSelectFile");
+    Frame();
+    UIButtonGroup* buttons = Buttons("MCSelectFile");
+    ASSERT_NE(buttons, nullptr);
+    for (int slot = 0; slot < 3; slot++) {
+        SCOPED_TRACE(slot);
+        UIContainer* button = ui_cast<UIContainer*>(buttons->GetChild(slot));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->bEnabled);
+        MCFileInfo* info = ui_cast<MCFileInfo*>(button->FindChild(("File" + std::to_string(slot + 1)).c_str()));
+        ASSERT_NE(info, nullptr);
+        if (slot == 2) {
+            EXPECT_FALSE(info->pMsgText->bVisible);
+            EXPECT_TRUE(info->pLevelText->bVisible);
+            EXPECT_STRNE(info->pLevelNameTranslation, "");
+        } else {
+            EXPECT_EQ(MemcardScreens::Id(info->pMsgText), "TEXT_MEMCARD_EMPTY");
+            EXPECT_TRUE(info->pMsgText->bVisible);
+            EXPECT_FALSE(info->pLevelText->bVisible);
+        }
+    }
+    EXPECT_EQ(buttons->selection, 0);
+    for (int i = 0; i < prompts->GetChildCount(); i++) EXPECT_TRUE(prompts->GetChild(i)->bVisible) << i;
+}
+
 TEST_F(MemoryCardFlowTest, FileInfoShowsPlayTimeAndCompletion) {
     Check();
     MemoryCardScreen::selectedCard = &card;

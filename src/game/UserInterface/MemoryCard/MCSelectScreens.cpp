@@ -167,6 +167,8 @@ void MCSelectFileScreen::Resolve() {
     pButtons = ui_cast<UIButtonGroup*>(FindChild("Buttons"));
     pSelectText = FindChild("SelectText");
     pNoFiles = FindChild("NoFiles");
+    UIContainer* root = ui_cast<UIContainer*>(GetRoot());
+    pPrompt = root ? ui_cast<UIContainer*>(root->FindChild("common_prompts")) : nullptr;
 }
 
 int MCSelectFileScreen::OnEnter() {
@@ -181,7 +183,12 @@ int MCSelectFileScreen::OnEnter() {
     };
     if (operation == 1) {
         MemoryCard_Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
-        for (int i = 0; i < count; i++) MemoryCard_Send(pButtons->GetChild(i), UIMSG_Enable);
+        // Every slot may be saved into, each described as it is (an empty
+        // one says so): a reset makes its file description refresh.
+        for (int i = 0; i < count; i++) {
+            MemoryCard_Send(pButtons->GetChild(i), UIMSG_Enable);
+            MemoryCard_Send(pButtons->GetChild(i), UIMSG_Reset);
+        }
         MemoryCard_Send(pButtons, UIMSG_Enable);
         MemoryCard_Send(pButtons, UIMSG_Show);
         if (pButtons) pButtons->SetSelection(selectedFile >= 0 ? selectedFile : 0);
@@ -205,6 +212,9 @@ int MCSelectFileScreen::OnEnter() {
         MemoryCard_Send(pSkipPrompt, UIMSG_Hide);
     }
     selectedFile = -1;
+    // The control hints under the list (the action screen hides them while it works).
+    MemoryCard_Send(pPrompt, UIMSG_Reset);
+    ShowPrompt(pPrompt, true);
     if (!TZMemoryCard::Update() && c) c->SetState(TZMC_IsAttached);
     ShowFrame(this, false);
     return 0;
