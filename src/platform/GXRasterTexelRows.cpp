@@ -1,9 +1,11 @@
 // Draws whose pixels are a texture's texels as they lie (TexelRowsPlan): the
 // game draws back a saved picture and its depth, or an intensity into the
-// frame buffer's alpha, over a band or the whole screen each frame. Where
-// each column of a triangle reads one column of texels and each row one row,
-// the texels are copied a row at a time through the frame buffer's format,
-// as the general path would write them one pixel at a time.
+// frame buffer's alpha, over a band or the whole screen each frame, and
+// blurs a small image by adding copies of it moved by whole texels, each
+// scaled by one colour. Where each column of a triangle reads one column of
+// texels and each row one row, the texels are copied a row at a time (or
+// scaled by the triangle's one colour and added) through the frame buffer's
+// format, as the general path would write them one pixel at a time.
 #include <emmintrin.h>
 
 #include "platform/GXRasterInternal.h"
@@ -79,6 +81,61 @@ struct Swap {
     }
 };
 
+// The one-stage routine's colour (texture times a colour, scaled; alpha of
+// its kind) for a triangle whose colour and w are one value, four texels at
+// a time, two to a half: each channel's texel times its weight (c + c >> 7,
+// TevLerp's), shifted down by 8, plus a constant (a vertex's alpha), then
+// scaled and clamped as ScalePairs does. Blended by adding, saturating, or
+// not at all.
+struct Modulate {
+    __m128i weight, plus, scale;
+    bool add;
+
+    // False where the triangle's colour or w is not one value.
+    bool Find(const DrawSetup& d, const f32* base, const f32* ddx, const f32* ddy) {
+        const LaneSetup& ls = d.lanes;
+        const LaneStage& st = ls.stage[0];
+        if (ddx[1] != 0.0f || ddy[1] != 0.0f) return false;
+        int ras[4];
+        for (int i = 0; i < 4; i++) {
+            const int k = 4 * st.rasCh + i;
+            ras[i] = 0;
+            if (k >= ls.numColVary) continue;
+            if (ddx[k + 2] != 0.0f || ddy[k + 2] != 0.0f) return false;
+            // As the lanes' TriangleFacts: Clamp255f of the value times w, NaN read as 0.
+            const f32 wf = base[1] != 0.0f ? 1.0f / base[1] : 0.0f;
+            const f32 v = base[k + 2] * wf, low = v > 0.0f ? v : 0.0f;
+            ras[i] = (int)((low < 255.0f ? low : 255.0f) + 0.5f);
+        }
+        auto w = [](int c) { return (s16)(c + (c >> 7)); };
+        const int alphaKind = ls.oneStage / 3;
+        // The alpha: zero, the texel's (times 256, shifted down: itself), the
+        // vertex's, or their product.
+        const s16 wa = alphaKind == kOneAlphaTexture ? 256 : alphaKind == kOneAlphaProduct ? w(ras[3]) : 0;
+        const s16 pa = alphaKind == kOneAlphaVertex ? (s16)ras[3] : 0;
+        weight = _mm_setr_epi16(w(ras[0]), w(ras[1]), w(ras[2]), wa, w(ras[0]), w(ras[1]), w(ras[2]), wa);
+        plus = _mm_setr_epi16(0, 0, 0, pa, 0, 0, 0, pa);
+        // Each scale as a factor of twice the value, halved after.
+        auto twice = [](u32 scale) -> s16 {
+            return scale == GX_CS_SCALE_2 ? 4 : scale == GX_CS_SCALE_4 ? 8 : scale == GX_CS_DIVIDE_2 ? 1 : 2;
+        };
+        const s16 sc = twice(st.colorScale), sa = alphaKind == kOneAlphaZero ? 2 : twice(st.alphaScale);
+        scale = _mm_setr_epi16(sc, sc, sc, sa, sc, sc, sc, sa);
+        add = ls.oneStage % 3 == kOneBlendAdd;
+        return true;
+    }
+    __attribute__((always_inline)) __m128i Half(__m128i t) const {
+        __m128i v = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(t, weight), 8), plus);
+        v = _mm_srli_epi16(_mm_mullo_epi16(v, scale), 1);
+        return _mm_min_epi16(v, _mm_set1_epi16(255));
+    }
+    __attribute__((always_inline)) __m128i operator()(__m128i t, __m128i stored) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i word = _mm_packus_epi16(Half(_mm_unpacklo_epi8(t, zero)), Half(_mm_unpackhi_epi8(t, zero)));
+        return add ? _mm_adds_epu8(word, stored) : word;
+    }
+};
+
 // A depth texel's depth (TexelDepth) plus the bias, four at a time.
 struct DepthTexels {
     __m128i high, middle, low, bias;
@@ -144,9 +201,11 @@ void PlanTexelRows(DrawSetup* d) {
     const GXHostState& s = *d->s;
     const LaneSetup& ls = d->lanes;
     // Taken beside the lanes only: with none, the general path stays the reference.
-    if (!d->laneFn || !ls.replace || ls.indirect || ls.fogOn || !ls.alphaAlways ||
-        s.blendMode != GX_BM_NONE)
-        return;
+    if (!d->laneFn || ls.indirect || ls.fogOn || !ls.alphaAlways) return;
+    // The texel as it is, not blended; or the one-stage routine's texture
+    // times a colour, written or added, depth not written.
+    p.modulate = ls.oneStage >= 0 && ls.oneStage % 3 != kOneBlendOther && !(s.zCompare && s.zUpdate);
+    if (!p.modulate && (!ls.replace || s.blendMode != GX_BM_NONE)) return;
     // Depth passes everywhere, and is left alone or replaced by the depth map's texel.
     if (s.zCompare && s.zFunc != GX_ALWAYS) return;
     if (s.zCompare && s.zUpdate) {
@@ -165,6 +224,8 @@ bool TexelRowsTriangle(const DrawSetup& d, const Edge e[3], int x0, int x1, int 
     Axes colour, depth;
     if (!colour.Find(d, p.colourMap, p.colourSlot, x0, x1, y0, y1, base, ddx, ddy)) return false;
     if (p.depthMap >= 0 && !depth.Find(d, p.depthMap, p.depthSlot, x0, x1, y0, y1, base, ddx, ddy)) return false;
+    Modulate modulate;
+    if (p.modulate && !modulate.Find(d, base, ddx, ddy)) return false;
     RasterModule& r = R();
     const FinishWords finish(d.lanes);
     const Swap swap(d.lanes);
@@ -185,14 +246,15 @@ bool TexelRowsTriangle(const DrawSetup& d, const Edge e[3], int x0, int x1, int 
             if (xs > xe) continue;
             const size_t at = (size_t)y * GX_EFB_WIDTH;
             RowOf(colour, colourTexels + (size_t)colour.row[y - y0] * cl.width, x0, xs, xe, r.colour.data() + at,
-                  [&](__m128i t, __m128i stored) { return finish(texel(t), stored); });
+                  [&](__m128i t, __m128i stored) { return finish(texel(t, stored), stored); });
             if (depthTexels)
                 RowOf(depth, depthTexels + (size_t)depth.row[y - y0] * depthWidth, x0, xs, xe, r.depth.data() + at,
                       [&](__m128i t, __m128i) { return depthOf(t); });
         }
     };
-    if (swap.moves) rows([&](__m128i t) { return swap(t); });
-    else rows([](__m128i t) { return t; });
+    if (p.modulate) rows([&](__m128i t, __m128i stored) { return modulate(t, stored); });
+    else if (swap.moves) rows([&](__m128i t, __m128i) { return swap(t); });
+    else rows([](__m128i t, __m128i) { return t; });
     return true;
 }
 
