@@ -8,6 +8,8 @@
 // format, as the general path would write them one pixel at a time.
 #include <emmintrin.h>
 
+#include <algorithm>
+
 #include "platform/GXRasterInternal.h"
 
 namespace raster {
@@ -25,7 +27,10 @@ constexpr int kLeastPixels = 1024;
 struct Axes {
     s32 column[GX_EFB_WIDTH];
     s32 row[GX_EFB_HEIGHT];
-    bool consecutive;  // column[i] == column[0] + i across the box
+    // The longest run of columns, from runFirst to runLast past the box's
+    // first, each reading the texel after its left neighbour's (a copy moved
+    // along a clamped row repeats its edge texel beyond the run).
+    int runFirst, runLast;
 
     bool Find(const DrawSetup& d, int map, int slot, int x0, int x1, int y0, int y1, const f32* base,
               const f32* ddx, const f32* ddy) {
@@ -38,13 +43,19 @@ struct Axes {
         const f32 qw = base[sQ] + ddy[sQ] * fy0 + ddx[sQ] * fx0;
         const f32 q = qw != 0.0f ? 1.0f / qw : 0.0f;
         const f32 rowS = base[sS] + ddy[sS] * fy0;
-        consecutive = true;
+        runFirst = runLast = 0;
+        int from = 0;
         for (int x = x0; x <= x1; x++) {
             const f32 fx = (f32)x + 0.5f;
             const int c = GXTexels_AxisTexel((rowS + ddx[sS] * fx) * q, l.width, tex.wrapS, linear);
             if (c < 0) return false;
-            column[x - x0] = c;
-            consecutive = consecutive && c == column[0] + (x - x0);
+            const int i = x - x0;
+            column[i] = c;
+            if (i > 0 && c != column[i - 1] + 1) from = i;
+            if (i - from > runLast - runFirst) {
+                runFirst = from;
+                runLast = i;
+            }
         }
         for (int y = y0; y <= y1; y++) {
             const f32 fy = (f32)y + 0.5f;
@@ -158,18 +169,22 @@ struct DepthTexels {
 template <typename F>
 __attribute__((always_inline)) inline void RowOf(const Axes& a, const u32* texRow, int x0, int xs, int xe, u32* out,
                                                  F f) {
+    auto one = [&](int x) {
+        const __m128i t = _mm_cvtsi32_si128((int)texRow[a.column[x - x0]]);
+        out[x] = (u32)_mm_cvtsi128_si32(f(t, _mm_cvtsi32_si128((int)out[x])));
+    };
+    // Before the run, the run four at a time, what is left of it and after it.
+    const int runFirst = std::max(xs, x0 + a.runFirst), runLast = std::min(xe, x0 + a.runLast);
     int x = xs;
-    if (a.consecutive) {
-        const u32* from = texRow + a.column[0] - x0;
-        for (; x + 3 <= xe; x += 4) {
+    for (; x < runFirst && x <= xe; x++) one(x);
+    if (x <= runLast) {
+        const u32* from = texRow + a.column[x - x0] - x;
+        for (; x + 3 <= runLast; x += 4) {
             const __m128i t = _mm_loadu_si128((const __m128i*)(from + x));
             _mm_storeu_si128((__m128i*)(out + x), f(t, _mm_loadu_si128((const __m128i*)(out + x))));
         }
     }
-    for (; x <= xe; x++) {
-        const __m128i t = _mm_cvtsi32_si128((int)texRow[a.column[x - x0]]);
-        out[x] = (u32)_mm_cvtsi128_si32(f(t, _mm_cvtsi32_si128((int)out[x])));
-    }
+    for (; x <= xe; x++) one(x);
 }
 
 bool UsableMap(const DrawSetup& d, int map, int* slot) {

@@ -96,11 +96,16 @@ void DrawFilteredQuad(GXTexObj* texture, const QVVector3 kernel[4], const QVVect
     OneTextureStage(GX_CS_SCALE_1, SA_Zero);
     GXLoadTexObj(texture, GX_TEXMAP0);
     const float w = GXGetTexObjWidth(texture), h = GXGetTexObjHeight(texture);
+    // Each tap reads its texels' centres. The texture unit reads positions in
+    // 1/256 of a texel, rounding down: the coordinates are moved on by half
+    // of that step, so that the interpolation's rounding cannot leave a pixel
+    // just short of its centre and blend in 1/256 of the texel beside it.
+    const float halfStepU = 1.0f / (512.0f * w), halfStepV = 1.0f / (512.0f * h);
     for (int i = 0; i < 4; i++) {
         if (i == 0) GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
         else GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
         const u8 c = (u8)(255.0f * kernel[i].z);
-        const float du = kernel[i].x / w, dv = kernel[i].y / h;
+        const float du = kernel[i].x / w + halfStepU, dv = kernel[i].y / h + halfStepV;
         DrawQuad(corner, QVVector3(corner.x + w, corner.y + h, 0.0f), QVVector3(du, dv, 0.0f),
                  QVVector3(1.0f + du, 1.0f + dv, 0.0f), ((u32)c << 24) | ((u32)c << 16) | ((u32)c << 8) | c);
     }
