@@ -1,6 +1,7 @@
 // Off-screen drawing in the strip at the bottom of the 640 by 528 embedded
 // frame buffer (the visible lines it overlaps are saved and drawn back), the
 // quad helpers, and the glow: a bloom over glow surfaces added to the frame.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/GX.h"
@@ -358,12 +359,26 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
     OneTextureStage(GX_CS_SCALE_2, SA_Zero);
     GXLoadTexObj(&level[1], GX_TEXMAP0);
-    if (glows && viewport == QVGV_Whole)
-        DrawQuad(QVVector3(0, 0, 0), QVVector3(640, 480, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
-    else if (glows && viewport == QVGV_Top)
-        DrawQuad(QVVector3(0, 0, 0), QVVector3(640, 240, 0), QVVector3(0, 0, 0), QVVector3(1, 0.5f, 0), 0xFFFFFFFFu);
-    else if (glows)
-        DrawQuad(QVVector3(0, 240, 0), QVVector3(640, 480, 0), QVVector3(0, 0.5f, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
+    // The glow image's rows drawn over the screen's (the whole, or a half).
+    const int top = viewport == QVGV_Bottom ? 240 : 0, bottom = viewport == QVGV_Top ? 240 : 480;
+    const int firstRow = viewport == QVGV_Bottom ? 64 : 0, lastRow = viewport == QVGV_Top ? 64 : 128;
+    int glowBox[4];
+    if (glows && QVTexelBounds_Colour(levelData[1], 128, 128, glowBox)) {
+        // Black texels add nothing: only the screen a non-black texel reaches
+        // is drawn, its texels' own pixels and, read bilinear, one texel's
+        // more each way.
+        const int rows = lastRow - firstRow;
+        const int x0 = std::max(0, (glowBox[0] - 1) * 5), x1 = std::min(640, (glowBox[0] + glowBox[2] + 1) * 5);
+        auto screenRow = [&](int texel) {
+            return top + (std::min(std::max(texel, firstRow), lastRow) - firstRow) * (bottom - top) / rows;
+        };
+        const int y0 = screenRow(glowBox[1] - 1), y1 = std::min(bottom, screenRow(glowBox[1] + glowBox[3] + 1) + 1);
+        if (y1 > y0) GPSetScissor((u32)x0, (u32)y0, (u32)(x1 - x0), (u32)(y1 - y0));
+        const float v0 = (float)firstRow / 128.0f, v1 = (float)lastRow / 128.0f;
+        if (y1 > y0)
+            DrawQuad(QVVector3(0, (float)top, 0), QVVector3(640, (float)bottom, 0), QVVector3(0, v0, 0),
+                     QVVector3(1, v1, 0), 0xFFFFFFFFu);
+    }
     const QVRect* v = QVView_GetViewport();
     GPSetViewport(v->x, v->y, v->width, v->height, 0.0f, 1.0f);
     GPSetScissor((u32)(int)v->x, (u32)(int)v->y, (u32)(int)v->width, (u32)(int)v->height);
