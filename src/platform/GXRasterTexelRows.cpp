@@ -132,20 +132,35 @@ struct Modulate {
         };
         const s16 sc = twice(st.colorScale), sa = alphaKind == kOneAlphaZero ? 2 : twice(st.alphaScale);
         scale = _mm_setr_epi16(sc, sc, sc, sa, sc, sc, sc, sa);
+        // Scaled by one with nothing added: the products shifted down are the result.
+        weightsOnly = pa == 0 && sc == 2 && sa == 2;
         add = ls.oneStage % 3 == kOneBlendAdd;
         return true;
     }
+    bool weightsOnly;
+    template <bool kWeightsOnly>
     __attribute__((always_inline)) __m128i Half(__m128i t) const {
-        __m128i v = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(t, weight), 8), plus);
-        v = _mm_srli_epi16(_mm_mullo_epi16(v, scale), 1);
+        __m128i v = _mm_srli_epi16(_mm_mullo_epi16(t, weight), 8);
+        if (kWeightsOnly) return v;
+        v = _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(v, plus), scale), 1);
         return _mm_min_epi16(v, _mm_set1_epi16(255));
     }
-    __attribute__((always_inline)) __m128i operator()(__m128i t, __m128i stored) const {
+    template <bool kWeightsOnly, bool kAdd>
+    __attribute__((always_inline)) __m128i Word(__m128i t, __m128i stored) const {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i word = _mm_packus_epi16(Half(_mm_unpacklo_epi8(t, zero)), Half(_mm_unpackhi_epi8(t, zero)));
-        return add ? _mm_adds_epu8(word, stored) : word;
+        const __m128i word = _mm_packus_epi16(Half<kWeightsOnly>(_mm_unpacklo_epi8(t, zero)),
+                                              Half<kWeightsOnly>(_mm_unpackhi_epi8(t, zero)));
+        return kAdd ? _mm_adds_epu8(word, stored) : word;
     }
 };
+
+// Whether FinishWords only keeps the stored alpha: a format without alpha
+// and without quantisation, every colour channel written, no destination
+// alpha (the blur's eight-bit strip).
+bool KeepsOnlyAlpha(const LaneSetup& ls) {
+    return !ls.hasAlpha && !ls.dstAlphaOn && ls.keep0 == 0xFFFFFFFFu && ls.keep5 == 0 && ls.keep6 == 0 &&
+           (ls.keepStored & 0x00FFFFFFu) == 0;
+}
 
 // A depth texel's depth (TexelDepth) plus the bias, four at a time.
 struct DepthTexels {
@@ -254,22 +269,40 @@ bool TexelRowsTriangle(const DrawSetup& d, const Edge e[3], int x0, int x1, int 
         depthTexels = (const u32*)(const void*)dl.rgba.data();
         depthWidth = dl.width;
     }
-    auto rows = [&](auto texel) {
+    // Each row's texels through `word` (four texels and the stored words to
+    // the words written).
+    auto rows = [&](auto word) {
         for (int y = y0; y <= y1; y++) {
             int xs, xe;
             RowRun(e, x0, x1, y, &xs, &xe);
             if (xs > xe) continue;
             const size_t at = (size_t)y * GX_EFB_WIDTH;
             RowOf(colour, colourTexels + (size_t)colour.row[y - y0] * cl.width, x0, xs, xe, r.colour.data() + at,
-                  [&](__m128i t, __m128i stored) { return finish(texel(t, stored), stored); });
+                  word);
             if (depthTexels)
                 RowOf(depth, depthTexels + (size_t)depth.row[y - y0] * depthWidth, x0, xs, xe, r.depth.data() + at,
                       [&](__m128i t, __m128i) { return depthOf(t); });
         }
     };
-    if (p.modulate) rows([&](__m128i t, __m128i stored) { return modulate(t, stored); });
-    else if (swap.moves) rows([&](__m128i t, __m128i) { return swap(t); });
-    else rows([](__m128i t, __m128i) { return t; });
+    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
+    auto keepAlpha = [&](__m128i out, __m128i stored) {
+        return _mm_or_si128(_mm_andnot_si128(alpha, out), _mm_and_si128(stored, alpha));
+    };
+    if (p.modulate && modulate.weightsOnly && KeepsOnlyAlpha(d.lanes)) {
+        if (modulate.add)
+            rows([&](__m128i t, __m128i stored) { return keepAlpha(modulate.Word<true, true>(t, stored), stored); });
+        else
+            rows([&](__m128i t, __m128i stored) { return keepAlpha(modulate.Word<true, false>(t, stored), stored); });
+    } else if (p.modulate) {
+        if (modulate.add)
+            rows([&](__m128i t, __m128i stored) { return finish(modulate.Word<false, true>(t, stored), stored); });
+        else
+            rows([&](__m128i t, __m128i stored) { return finish(modulate.Word<false, false>(t, stored), stored); });
+    } else if (swap.moves) {
+        rows([&](__m128i t, __m128i stored) { return finish(swap(t), stored); });
+    } else {
+        rows([&](__m128i t, __m128i stored) { return finish(t, stored); });
+    }
     return true;
 }
 

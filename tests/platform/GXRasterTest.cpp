@@ -2089,6 +2089,10 @@ TEST_F(Raster, TexelsDrawnBackAsTheyLieMatchTheGeneralPath) {
              modulate(GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CS_SCALE_1, GX_CS_SCALE_1);
              GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
          }, false, false, false, false, some},
+        {"times a colour, the texel's alpha, written, eight bits a channel", 0, 1, 0, 1, GX_LINEAR, GX_CLAMP, [&] {
+             GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+             modulate(GX_CA_TEXA, GX_CA_ZERO, GX_CA_ZERO, GX_CS_SCALE_1, GX_CS_SCALE_1);
+         }, true, false, false, false, some},
         {"times a colour, the texel's alpha, doubled, written", 0, 1, -3 * texel, 1 - 3 * texel, GX_NEAR, GX_CLAMP,
          [&] { modulate(GX_CA_TEXA, GX_CA_ZERO, GX_CA_ZERO, GX_CS_SCALE_2, GX_CS_DIVIDE_2); }, true, false, false,
          false, some},
