@@ -18,6 +18,9 @@ bool QV_HDR_IgnoreGlowMaterial = false;
 struct BackedUpFrameBufferInfo {
     int width, height, savedLines, x, y;
     bool leftDepth, valid;
+    // The saved lines were copied out (else nothing is drawn in the strip
+    // and they are never drawn back).
+    bool copied;
 };
 BackedUpFrameBufferInfo gBackedUpFrameBufferInfo = {};
 Texture* pCurrentRenderTexture480p = nullptr;
@@ -117,8 +120,12 @@ void QVMat_QV2_GetRenderBufferOffset(int* x, int* y) {
     if (y) *y = gBackedUpFrameBufferInfo.y;
 }
 
-void QVMat_QV2_BackupFrameBuffer(int width, int height, int* outX, int* outY, bool saveAll, bool clear,
-                                 bool leaveDepth) {
+namespace {
+
+// QVMat_QV2_BackupFrameBuffer; with copyLines false, for a strip nothing will
+// be drawn in, every step but the copies themselves (the state as after them).
+void BackupStrip(int width, int height, int* outX, int* outY, bool saveAll, bool clear, bool leaveDepth,
+                 bool copyLines) {
     const int h = (height + 1) & ~1, w = (width + 1) & ~1;
     const int y = EFB_HEIGHT - h;
     int lines = saveAll ? h : (h > VISIBLE_BELOW ? h - VISIBLE_BELOW : 0);
@@ -130,9 +137,9 @@ void QVMat_QV2_BackupFrameBuffer(int width, int height, int* outX, int* outY, bo
         GXSetZMode(leaveDepth ? 0 : 1, GX_ALWAYS, leaveDepth ? 0 : 1);
         GXSetTexCopySrc(0, (u16)y, (u16)w, (u16)lines);
         GXSetTexCopyDst((u16)w, (u16)lines, GX_TF_Z24X8, 0);
-        GXCopyTex(QVMat_QV2_Standard_RestoreZTextureData, 0);
+        if (copyLines) GXCopyTex(QVMat_QV2_Standard_RestoreZTextureData, 0);
         GXSetTexCopyDst((u16)w, (u16)lines, GX_TF_RGBA8, 0);
-        GXCopyTex(QVMat_QV2_Standard_RestoreTextureData, clear ? 1 : 0);
+        if (copyLines) GXCopyTex(QVMat_QV2_Standard_RestoreTextureData, clear ? 1 : 0);
         GXPixModeSync();
         GXInvalidateTexAll();
         GXSetZMode(1, GX_LEQUAL, 1);
@@ -140,9 +147,16 @@ void QVMat_QV2_BackupFrameBuffer(int width, int height, int* outX, int* outY, bo
         DisplayCopyFilter();
         QVMaterial_SetMaterial(nullptr);
     }
-    gBackedUpFrameBufferInfo = {w, h, lines, 0, y, leaveDepth, true};
+    gBackedUpFrameBufferInfo = {w, h, lines, 0, y, leaveDepth, true, copyLines};
     if (outX) *outX = 0;
     if (outY) *outY = y;
+}
+
+}  // namespace
+
+void QVMat_QV2_BackupFrameBuffer(int width, int height, int* outX, int* outY, bool saveAll, bool clear,
+                                 bool leaveDepth) {
+    BackupStrip(width, height, outX, outY, saveAll, clear, leaveDepth, true);
 }
 
 void QVMat_QV2_RestoreFrameBuffer() {
@@ -181,8 +195,10 @@ void QVMat_QV2_RestoreFrameBuffer() {
     // The last stage's texel is the pixel's depth: the saved lines get
     // their depth back, not the quad's.
     GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
-    DrawQuad(QVVector3(0, 0, 0), QVVector3((float)b.width, (float)b.savedLines, 0), QVVector3(0, 0, 0),
-             QVVector3(1, 1, 0), 0xFFFFFFFFu);
+    // Lines that were not copied out were not drawn over either: the quad
+    // then covers nothing (its vertex format is still set).
+    const float right = b.copied ? (float)b.width : 0.0f, bottom = b.copied ? (float)b.savedLines : 0.0f;
+    DrawQuad(QVVector3(0, 0, 0), QVVector3(right, bottom, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
     GXSetDither(gDisplay.bDither);
     const f32* vp = saved.viewport;
     GPSetViewport(vp[0], vp[1], vp[2], vp[3], vp[4], vp[5]);
@@ -225,8 +241,18 @@ void QVMat_QV2_SetRenderTarget_480p(Texture* colour, Texture* depth) {
 
 void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     if (viewport < QVGV_Whole || viewport > QVGV_Bottom) return;
+    u8* image = QVMat_QV2_EffectData;
+    u8* blur = image ? image + 320 * 240 * 4 : nullptr;
+    // The picture at half size, alpha included. Where nothing passes the
+    // bright pass the glow is black and adds nothing: its passes are left out
+    // (their state is still set, so that what follows finds it as it would).
+    // Without a glow surface on screen (no alpha of 4) nothing can pass, and
+    // nothing is drawn in the strip: its lines are not saved and drawn back.
+    GXSetCopyFilter(0, nullptr, 0, nullptr);
+    CopyTo(image, 0, 0, 640, 480, 320, 240, true);
+    bool glows = image && (QV_HDR_IgnoreGlowMaterial || QVTexelBounds_HasAlpha(image, 320, 240, 4));
     int sx = 0, sy = 0;
-    QVMat_QV2_BackupFrameBuffer(640, 128, &sx, &sy, false, false, false);
+    BackupStrip(640, 128, &sx, &sy, false, false, false, glows);
     QVView_Push();
     QVMaterial_SetMaterial(nullptr);
     GXSetDither(0);
@@ -236,16 +262,10 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     Ortho(640.0f, 128.0f);
     GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
     GXSetNumChans(1);
-    u8* image = QVMat_QV2_EffectData;
-    u8* blur = image ? image + 320 * 240 * 4 : nullptr;
-    // The picture at half size, alpha included.
-    CopyTo(image, 0, 0, 640, 480, 320, 240, true);
+    // The copy's source and destination as that copy left them.
+    GXSetTexCopySrc(0, 0, 640, 480);
+    GXSetTexCopyDst(320, 240, GX_TF_RGBA8, 1);
     GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
-    // Where nothing passes the bright pass the glow is black and adds
-    // nothing: its passes are left out (their state is still set, so that
-    // what follows finds it as it would). Without a glow surface on screen
-    // (no alpha of 4) nothing can pass.
-    bool glows = image && (QV_HDR_IgnoreGlowMaterial || QVTexelBounds_HasAlpha(image, 320, 240, 4));
 
     // Bright pass into the strip.
     GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ZERO, GX_LO_NOOP);
