@@ -286,12 +286,16 @@ struct StagePlan {
 // texel, its bytes in the stage's swap order, passed on unchanged; no fog,
 // blending or alpha test), its depth left
 // alone or replaced by another map's texel (a saved picture and its depth
-// drawn back, an intensity copied into alpha): its triangles whose columns
+// drawn back, an intensity copied into alpha), or the one-stage routine's
+// texel times the vertex colour, written or added (LaneSetup::oneStage; no
+// fog or alpha test, depth not written; a blur's shifted copies), where that
+// colour is one value over the triangle: its triangles whose columns
 // each read one column of texels and whose rows each read one row (nearest,
 // or bilinear on the texels' centres) copy the texels row by row
 // (TexelRowsTriangle) instead of working out each pixel.
 struct TexelRowsPlan {
     bool on = false;
+    bool modulate = false;  // the one-stage routine's texel times a colour
     int colourMap = -1, colourSlot = 0;  // the map and its coordinate's s among the planes' values
     int depthMap = -1, depthSlot = 0;    // the same for the depth texels; -1 when depth is not written
 };

@@ -1,10 +1,14 @@
 // Draws whose pixels are a texture's texels as they lie (TexelRowsPlan): the
 // game draws back a saved picture and its depth, or an intensity into the
-// frame buffer's alpha, over a band or the whole screen each frame. Where
-// each column of a triangle reads one column of texels and each row one row,
-// the texels are copied a row at a time through the frame buffer's format,
-// as the general path would write them one pixel at a time.
+// frame buffer's alpha, over a band or the whole screen each frame, and
+// blurs a small image by adding copies of it moved by whole texels, each
+// scaled by one colour. Where each column of a triangle reads one column of
+// texels and each row one row, the texels are copied a row at a time (or
+// scaled by the triangle's one colour and added) through the frame buffer's
+// format, as the general path would write them one pixel at a time.
 #include <emmintrin.h>
+
+#include <algorithm>
 
 #include "platform/GXRasterInternal.h"
 
@@ -23,7 +27,10 @@ constexpr int kLeastPixels = 1024;
 struct Axes {
     s32 column[GX_EFB_WIDTH];
     s32 row[GX_EFB_HEIGHT];
-    bool consecutive;  // column[i] == column[0] + i across the box
+    // The longest run of columns, from runFirst to runLast past the box's
+    // first, each reading the texel after its left neighbour's (a copy moved
+    // along a clamped row repeats its edge texel beyond the run).
+    int runFirst, runLast;
 
     bool Find(const DrawSetup& d, int map, int slot, int x0, int x1, int y0, int y1, const f32* base,
               const f32* ddx, const f32* ddy) {
@@ -36,13 +43,19 @@ struct Axes {
         const f32 qw = base[sQ] + ddy[sQ] * fy0 + ddx[sQ] * fx0;
         const f32 q = qw != 0.0f ? 1.0f / qw : 0.0f;
         const f32 rowS = base[sS] + ddy[sS] * fy0;
-        consecutive = true;
+        runFirst = runLast = 0;
+        int from = 0;
         for (int x = x0; x <= x1; x++) {
             const f32 fx = (f32)x + 0.5f;
             const int c = GXTexels_AxisTexel((rowS + ddx[sS] * fx) * q, l.width, tex.wrapS, linear);
             if (c < 0) return false;
-            column[x - x0] = c;
-            consecutive = consecutive && c == column[0] + (x - x0);
+            const int i = x - x0;
+            column[i] = c;
+            if (i > 0 && c != column[i - 1] + 1) from = i;
+            if (i - from > runLast - runFirst) {
+                runFirst = from;
+                runLast = i;
+            }
         }
         for (int y = y0; y <= y1; y++) {
             const f32 fy = (f32)y + 0.5f;
@@ -79,6 +92,76 @@ struct Swap {
     }
 };
 
+// The one-stage routine's colour (texture times a colour, scaled; alpha of
+// its kind) for a triangle whose colour and w are one value, four texels at
+// a time, two to a half: each channel's texel times its weight (c + c >> 7,
+// TevLerp's), shifted down by 8, plus a constant (a vertex's alpha), then
+// scaled and clamped as ScalePairs does. Blended by adding, saturating, or
+// not at all.
+struct Modulate {
+    __m128i weight, plus, scale;
+    bool add;
+
+    // False where the triangle's colour or w is not one value.
+    bool Find(const DrawSetup& d, const f32* base, const f32* ddx, const f32* ddy) {
+        const LaneSetup& ls = d.lanes;
+        const LaneStage& st = ls.stage[0];
+        if (ddx[1] != 0.0f || ddy[1] != 0.0f) return false;
+        int ras[4];
+        for (int i = 0; i < 4; i++) {
+            const int k = 4 * st.rasCh + i;
+            ras[i] = 0;
+            if (k >= ls.numColVary) continue;
+            if (ddx[k + 2] != 0.0f || ddy[k + 2] != 0.0f) return false;
+            // As the lanes' TriangleFacts: Clamp255f of the value times w, NaN read as 0.
+            const f32 wf = base[1] != 0.0f ? 1.0f / base[1] : 0.0f;
+            const f32 v = base[k + 2] * wf, low = v > 0.0f ? v : 0.0f;
+            ras[i] = (int)((low < 255.0f ? low : 255.0f) + 0.5f);
+        }
+        auto w = [](int c) { return (s16)(c + (c >> 7)); };
+        const int alphaKind = ls.oneStage / 3;
+        // The alpha: zero, the texel's (times 256, shifted down: itself), the
+        // vertex's, or their product.
+        const s16 wa = alphaKind == kOneAlphaTexture ? 256 : alphaKind == kOneAlphaProduct ? w(ras[3]) : 0;
+        const s16 pa = alphaKind == kOneAlphaVertex ? (s16)ras[3] : 0;
+        weight = _mm_setr_epi16(w(ras[0]), w(ras[1]), w(ras[2]), wa, w(ras[0]), w(ras[1]), w(ras[2]), wa);
+        plus = _mm_setr_epi16(0, 0, 0, pa, 0, 0, 0, pa);
+        // Each scale as a factor of twice the value, halved after.
+        auto twice = [](u32 scale) -> s16 {
+            return scale == GX_CS_SCALE_2 ? 4 : scale == GX_CS_SCALE_4 ? 8 : scale == GX_CS_DIVIDE_2 ? 1 : 2;
+        };
+        const s16 sc = twice(st.colorScale), sa = alphaKind == kOneAlphaZero ? 2 : twice(st.alphaScale);
+        scale = _mm_setr_epi16(sc, sc, sc, sa, sc, sc, sc, sa);
+        // Scaled by one with nothing added: the products shifted down are the result.
+        weightsOnly = pa == 0 && sc == 2 && sa == 2;
+        add = ls.oneStage % 3 == kOneBlendAdd;
+        return true;
+    }
+    bool weightsOnly;
+    template <bool kWeightsOnly>
+    __attribute__((always_inline)) __m128i Half(__m128i t) const {
+        __m128i v = _mm_srli_epi16(_mm_mullo_epi16(t, weight), 8);
+        if (kWeightsOnly) return v;
+        v = _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(v, plus), scale), 1);
+        return _mm_min_epi16(v, _mm_set1_epi16(255));
+    }
+    template <bool kWeightsOnly, bool kAdd>
+    __attribute__((always_inline)) __m128i Word(__m128i t, __m128i stored) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i word = _mm_packus_epi16(Half<kWeightsOnly>(_mm_unpacklo_epi8(t, zero)),
+                                              Half<kWeightsOnly>(_mm_unpackhi_epi8(t, zero)));
+        return kAdd ? _mm_adds_epu8(word, stored) : word;
+    }
+};
+
+// Whether FinishWords only keeps the stored alpha: a format without alpha
+// and without quantisation, every colour channel written, no destination
+// alpha (the blur's eight-bit strip).
+bool KeepsOnlyAlpha(const LaneSetup& ls) {
+    return !ls.hasAlpha && !ls.dstAlphaOn && ls.keep0 == 0xFFFFFFFFu && ls.keep5 == 0 && ls.keep6 == 0 &&
+           (ls.keepStored & 0x00FFFFFFu) == 0;
+}
+
 // A depth texel's depth (TexelDepth) plus the bias, four at a time.
 struct DepthTexels {
     __m128i high, middle, low, bias;
@@ -101,18 +184,22 @@ struct DepthTexels {
 template <typename F>
 __attribute__((always_inline)) inline void RowOf(const Axes& a, const u32* texRow, int x0, int xs, int xe, u32* out,
                                                  F f) {
+    auto one = [&](int x) {
+        const __m128i t = _mm_cvtsi32_si128((int)texRow[a.column[x - x0]]);
+        out[x] = (u32)_mm_cvtsi128_si32(f(t, _mm_cvtsi32_si128((int)out[x])));
+    };
+    // Before the run, the run four at a time, what is left of it and after it.
+    const int runFirst = std::max(xs, x0 + a.runFirst), runLast = std::min(xe, x0 + a.runLast);
     int x = xs;
-    if (a.consecutive) {
-        const u32* from = texRow + a.column[0] - x0;
-        for (; x + 3 <= xe; x += 4) {
+    for (; x < runFirst && x <= xe; x++) one(x);
+    if (x <= runLast) {
+        const u32* from = texRow + a.column[x - x0] - x;
+        for (; x + 3 <= runLast; x += 4) {
             const __m128i t = _mm_loadu_si128((const __m128i*)(from + x));
             _mm_storeu_si128((__m128i*)(out + x), f(t, _mm_loadu_si128((const __m128i*)(out + x))));
         }
     }
-    for (; x <= xe; x++) {
-        const __m128i t = _mm_cvtsi32_si128((int)texRow[a.column[x - x0]]);
-        out[x] = (u32)_mm_cvtsi128_si32(f(t, _mm_cvtsi32_si128((int)out[x])));
-    }
+    for (; x <= xe; x++) one(x);
 }
 
 bool UsableMap(const DrawSetup& d, int map, int* slot) {
@@ -144,9 +231,11 @@ void PlanTexelRows(DrawSetup* d) {
     const GXHostState& s = *d->s;
     const LaneSetup& ls = d->lanes;
     // Taken beside the lanes only: with none, the general path stays the reference.
-    if (!d->laneFn || !ls.replace || ls.indirect || ls.fogOn || !ls.alphaAlways ||
-        s.blendMode != GX_BM_NONE)
-        return;
+    if (!d->laneFn || ls.indirect || ls.fogOn || !ls.alphaAlways) return;
+    // The texel as it is, not blended; or the one-stage routine's texture
+    // times a colour, written or added, depth not written.
+    p.modulate = ls.oneStage >= 0 && ls.oneStage % 3 != kOneBlendOther && !(s.zCompare && s.zUpdate);
+    if (!p.modulate && (!ls.replace || s.blendMode != GX_BM_NONE)) return;
     // Depth passes everywhere, and is left alone or replaced by the depth map's texel.
     if (s.zCompare && s.zFunc != GX_ALWAYS) return;
     if (s.zCompare && s.zUpdate) {
@@ -165,6 +254,8 @@ bool TexelRowsTriangle(const DrawSetup& d, const Edge e[3], int x0, int x1, int 
     Axes colour, depth;
     if (!colour.Find(d, p.colourMap, p.colourSlot, x0, x1, y0, y1, base, ddx, ddy)) return false;
     if (p.depthMap >= 0 && !depth.Find(d, p.depthMap, p.depthSlot, x0, x1, y0, y1, base, ddx, ddy)) return false;
+    Modulate modulate;
+    if (p.modulate && !modulate.Find(d, base, ddx, ddy)) return false;
     RasterModule& r = R();
     const FinishWords finish(d.lanes);
     const Swap swap(d.lanes);
@@ -178,21 +269,40 @@ bool TexelRowsTriangle(const DrawSetup& d, const Edge e[3], int x0, int x1, int 
         depthTexels = (const u32*)(const void*)dl.rgba.data();
         depthWidth = dl.width;
     }
-    auto rows = [&](auto texel) {
+    // Each row's texels through `word` (four texels and the stored words to
+    // the words written).
+    auto rows = [&](auto word) {
         for (int y = y0; y <= y1; y++) {
             int xs, xe;
             RowRun(e, x0, x1, y, &xs, &xe);
             if (xs > xe) continue;
             const size_t at = (size_t)y * GX_EFB_WIDTH;
             RowOf(colour, colourTexels + (size_t)colour.row[y - y0] * cl.width, x0, xs, xe, r.colour.data() + at,
-                  [&](__m128i t, __m128i stored) { return finish(texel(t), stored); });
+                  word);
             if (depthTexels)
                 RowOf(depth, depthTexels + (size_t)depth.row[y - y0] * depthWidth, x0, xs, xe, r.depth.data() + at,
                       [&](__m128i t, __m128i) { return depthOf(t); });
         }
     };
-    if (swap.moves) rows([&](__m128i t) { return swap(t); });
-    else rows([](__m128i t) { return t; });
+    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
+    auto keepAlpha = [&](__m128i out, __m128i stored) {
+        return _mm_or_si128(_mm_andnot_si128(alpha, out), _mm_and_si128(stored, alpha));
+    };
+    if (p.modulate && modulate.weightsOnly && KeepsOnlyAlpha(d.lanes)) {
+        if (modulate.add)
+            rows([&](__m128i t, __m128i stored) { return keepAlpha(modulate.Word<true, true>(t, stored), stored); });
+        else
+            rows([&](__m128i t, __m128i stored) { return keepAlpha(modulate.Word<true, false>(t, stored), stored); });
+    } else if (p.modulate) {
+        if (modulate.add)
+            rows([&](__m128i t, __m128i stored) { return finish(modulate.Word<false, true>(t, stored), stored); });
+        else
+            rows([&](__m128i t, __m128i stored) { return finish(modulate.Word<false, false>(t, stored), stored); });
+    } else if (swap.moves) {
+        rows([&](__m128i t, __m128i stored) { return finish(swap(t), stored); });
+    } else {
+        rows([&](__m128i t, __m128i stored) { return finish(t, stored); });
+    }
     return true;
 }
 

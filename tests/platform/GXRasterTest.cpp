@@ -2003,7 +2003,10 @@ TEST_F(Raster, ScreenPassesOfOneColourMatchTheGeneralPath) {
 // read otherwise (bilinear between texels, a coordinate turning with the
 // quad, two levels), where the depth is tested, added to or written from the
 // vertices, or where the colour is blended, alpha tested or fogged, the
-// draw takes the lanes. Every width gives the general path's pixels.
+// draw takes the lanes. The texel times one vertex colour (a blur's shifted
+// copies), scaled, with each kind of alpha, written or added, is worked out
+// row by row too; a colour varying over the quad, or another blend, takes the
+// lanes. Every width gives the general path's pixels.
 TEST_F(Raster, TexelsDrawnBackAsTheyLieMatchTheGeneralPath) {
     std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
     std::vector<u8> grey = TiledI8(64, 64, [](u32 x, u32 y) -> u8 { return (u8)(x * 37 + y * 11); });
@@ -2017,8 +2020,19 @@ TEST_F(Raster, TexelsDrawnBackAsTheyLieMatchTheGeneralPath) {
         u32 filter = GX_NEAR, wrap = GX_CLAMP;
         std::function<void()> setUp = [] {};
         bool intensity = false, withDepth = false, turned = false, twoLevels = false;
+        // The vertices' colour, the last one's red apart where it varies.
+        GXColor colour = {255, 255, 255, 255};
+        bool varying = false;
     };
     const f32 texel = 1.0f / 64.0f;
+    // The texel times the vertex colour, its alpha of one of the one-stage kinds.
+    auto modulate = [](u32 alphaD, u32 alphaB, u32 alphaC, u32 colourScale, u32 alphaScale) {
+        GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO);
+        GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, colourScale, 1, GX_TEVPREV);
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, alphaB, alphaC, alphaD);
+        GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, alphaScale, 1, GX_TEVPREV);
+    };
+    const GXColor some = {90, 200, 37, 128};
     const Case cases[] = {
         {"a texel a pixel", 0, 1, 0, 1},
         {"a texel a pixel, bilinear", 0, 1, 0, 1, GX_LINEAR},
@@ -2069,6 +2083,36 @@ TEST_F(Raster, TexelsDrawnBackAsTheyLieMatchTheGeneralPath) {
         {"fogged", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [] {
              GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, {200, 100, 50, 255});
          }},
+        {"times a colour, alpha zero, added, eight bits a channel, three texels over, bilinear", 3 * texel,
+         1 + 3 * texel, 0, 1, GX_LINEAR, GX_CLAMP, [&] {
+             GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+             modulate(GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CS_SCALE_1, GX_CS_SCALE_1);
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+         }, false, false, false, false, some},
+        {"times a colour, the texel's alpha, written, eight bits a channel", 0, 1, 0, 1, GX_LINEAR, GX_CLAMP, [&] {
+             GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+             modulate(GX_CA_TEXA, GX_CA_ZERO, GX_CA_ZERO, GX_CS_SCALE_1, GX_CS_SCALE_1);
+         }, true, false, false, false, some},
+        {"times a colour, the texel's alpha, doubled, written", 0, 1, -3 * texel, 1 - 3 * texel, GX_NEAR, GX_CLAMP,
+         [&] { modulate(GX_CA_TEXA, GX_CA_ZERO, GX_CA_ZERO, GX_CS_SCALE_2, GX_CS_DIVIDE_2); }, true, false, false,
+         false, some},
+        {"times a colour, the vertex's alpha, four times, added", 0, 1, 0, 1, GX_NEAR, GX_REPEAT, [&] {
+             modulate(GX_CA_RASA, GX_CA_ZERO, GX_CA_ZERO, GX_CS_SCALE_4, GX_CS_SCALE_2);
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+         }, true, false, false, false, some},
+        {"times a colour, alpha times alpha, halved, destination alpha", 0.25f, 1.25f, 0, 1, GX_NEAR, GX_REPEAT,
+         [&] {
+             modulate(GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CS_DIVIDE_2, GX_CS_SCALE_1);
+             GXSetDstAlpha(1, 0x5A);
+         }, true, false, false, false, {255, 0, 129, 255}},
+        {"times a colour that varies", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [&] {
+             modulate(GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CS_SCALE_1, GX_CS_SCALE_1);
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+         }, false, false, false, false, some, true},
+        {"times a colour, blended by its alpha", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [&] {
+             modulate(GX_CA_TEXA, GX_CA_ZERO, GX_CA_ZERO, GX_CS_SCALE_1, GX_CS_SCALE_1);
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+         }, true, false, false, false, some},
     };
     GXTexObj tex, depthTex;
     auto frame = [&](const Case& c, int lanes) {
@@ -2113,7 +2157,8 @@ TEST_F(Raster, TexelsDrawnBackAsTheyLieMatchTheGeneralPath) {
         std::vector<Vtx> quad;
         for (int k = 0; k < 4; k++) {
             const f32* at = st[c.turned ? turnedTo[k] : k];
-            quad.push_back({corner[k][0], corner[k][1], -0.5f, 255, 255, 255, 255, at[0], at[1]});
+            const u8 red = c.varying && k == 3 ? (u8)(c.colour.r / 2) : c.colour.r;
+            quad.push_back({corner[k][0], corner[k][1], -0.5f, red, c.colour.g, c.colour.b, c.colour.a, at[0], at[1]});
         }
         Draw(GX_QUADS, quad, false, true);
         return ColourAndDepth();

@@ -1,6 +1,7 @@
 // Off-screen drawing in the strip at the bottom of the 640 by 528 embedded
 // frame buffer (the visible lines it overlaps are saved and drawn back), the
 // quad helpers, and the glow: a bloom over glow surfaces added to the frame.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/GX.h"
@@ -17,6 +18,9 @@ bool QV_HDR_IgnoreGlowMaterial = false;
 struct BackedUpFrameBufferInfo {
     int width, height, savedLines, x, y;
     bool leftDepth, valid;
+    // The saved lines were copied out (else nothing is drawn in the strip
+    // and they are never drawn back).
+    bool copied;
 };
 BackedUpFrameBufferInfo gBackedUpFrameBufferInfo = {};
 Texture* pCurrentRenderTexture480p = nullptr;
@@ -96,11 +100,16 @@ void DrawFilteredQuad(GXTexObj* texture, const QVVector3 kernel[4], const QVVect
     OneTextureStage(GX_CS_SCALE_1, SA_Zero);
     GXLoadTexObj(texture, GX_TEXMAP0);
     const float w = GXGetTexObjWidth(texture), h = GXGetTexObjHeight(texture);
+    // Each tap reads its texels' centres. The texture unit reads positions in
+    // 1/256 of a texel, rounding down: the coordinates are moved on by half
+    // of that step, so that the interpolation's rounding cannot leave a pixel
+    // just short of its centre and blend in 1/256 of the texel beside it.
+    const float halfStepU = 1.0f / (512.0f * w), halfStepV = 1.0f / (512.0f * h);
     for (int i = 0; i < 4; i++) {
         if (i == 0) GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
         else GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
         const u8 c = (u8)(255.0f * kernel[i].z);
-        const float du = kernel[i].x / w, dv = kernel[i].y / h;
+        const float du = kernel[i].x / w + halfStepU, dv = kernel[i].y / h + halfStepV;
         DrawQuad(corner, QVVector3(corner.x + w, corner.y + h, 0.0f), QVVector3(du, dv, 0.0f),
                  QVVector3(1.0f + du, 1.0f + dv, 0.0f), ((u32)c << 24) | ((u32)c << 16) | ((u32)c << 8) | c);
     }
@@ -111,8 +120,12 @@ void QVMat_QV2_GetRenderBufferOffset(int* x, int* y) {
     if (y) *y = gBackedUpFrameBufferInfo.y;
 }
 
-void QVMat_QV2_BackupFrameBuffer(int width, int height, int* outX, int* outY, bool saveAll, bool clear,
-                                 bool leaveDepth) {
+namespace {
+
+// QVMat_QV2_BackupFrameBuffer; with copyLines false, for a strip nothing will
+// be drawn in, every step but the copies themselves (the state as after them).
+void BackupStrip(int width, int height, int* outX, int* outY, bool saveAll, bool clear, bool leaveDepth,
+                 bool copyLines) {
     const int h = (height + 1) & ~1, w = (width + 1) & ~1;
     const int y = EFB_HEIGHT - h;
     int lines = saveAll ? h : (h > VISIBLE_BELOW ? h - VISIBLE_BELOW : 0);
@@ -124,9 +137,9 @@ void QVMat_QV2_BackupFrameBuffer(int width, int height, int* outX, int* outY, bo
         GXSetZMode(leaveDepth ? 0 : 1, GX_ALWAYS, leaveDepth ? 0 : 1);
         GXSetTexCopySrc(0, (u16)y, (u16)w, (u16)lines);
         GXSetTexCopyDst((u16)w, (u16)lines, GX_TF_Z24X8, 0);
-        GXCopyTex(QVMat_QV2_Standard_RestoreZTextureData, 0);
+        if (copyLines) GXCopyTex(QVMat_QV2_Standard_RestoreZTextureData, 0);
         GXSetTexCopyDst((u16)w, (u16)lines, GX_TF_RGBA8, 0);
-        GXCopyTex(QVMat_QV2_Standard_RestoreTextureData, clear ? 1 : 0);
+        if (copyLines) GXCopyTex(QVMat_QV2_Standard_RestoreTextureData, clear ? 1 : 0);
         GXPixModeSync();
         GXInvalidateTexAll();
         GXSetZMode(1, GX_LEQUAL, 1);
@@ -134,9 +147,16 @@ void QVMat_QV2_BackupFrameBuffer(int width, int height, int* outX, int* outY, bo
         DisplayCopyFilter();
         QVMaterial_SetMaterial(nullptr);
     }
-    gBackedUpFrameBufferInfo = {w, h, lines, 0, y, leaveDepth, true};
+    gBackedUpFrameBufferInfo = {w, h, lines, 0, y, leaveDepth, true, copyLines};
     if (outX) *outX = 0;
     if (outY) *outY = y;
+}
+
+}  // namespace
+
+void QVMat_QV2_BackupFrameBuffer(int width, int height, int* outX, int* outY, bool saveAll, bool clear,
+                                 bool leaveDepth) {
+    BackupStrip(width, height, outX, outY, saveAll, clear, leaveDepth, true);
 }
 
 void QVMat_QV2_RestoreFrameBuffer() {
@@ -175,8 +195,10 @@ void QVMat_QV2_RestoreFrameBuffer() {
     // The last stage's texel is the pixel's depth: the saved lines get
     // their depth back, not the quad's.
     GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
-    DrawQuad(QVVector3(0, 0, 0), QVVector3((float)b.width, (float)b.savedLines, 0), QVVector3(0, 0, 0),
-             QVVector3(1, 1, 0), 0xFFFFFFFFu);
+    // Lines that were not copied out were not drawn over either: the quad
+    // then covers nothing (its vertex format is still set).
+    const float right = b.copied ? (float)b.width : 0.0f, bottom = b.copied ? (float)b.savedLines : 0.0f;
+    DrawQuad(QVVector3(0, 0, 0), QVVector3(right, bottom, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
     GXSetDither(gDisplay.bDither);
     const f32* vp = saved.viewport;
     GPSetViewport(vp[0], vp[1], vp[2], vp[3], vp[4], vp[5]);
@@ -219,8 +241,18 @@ void QVMat_QV2_SetRenderTarget_480p(Texture* colour, Texture* depth) {
 
 void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     if (viewport < QVGV_Whole || viewport > QVGV_Bottom) return;
+    u8* image = QVMat_QV2_EffectData;
+    u8* blur = image ? image + 320 * 240 * 4 : nullptr;
+    // The picture at half size, alpha included. Where nothing passes the
+    // bright pass the glow is black and adds nothing: its passes are left out
+    // (their state is still set, so that what follows finds it as it would).
+    // Without a glow surface on screen (no alpha of 4) nothing can pass, and
+    // nothing is drawn in the strip: its lines are not saved and drawn back.
+    GXSetCopyFilter(0, nullptr, 0, nullptr);
+    CopyTo(image, 0, 0, 640, 480, 320, 240, true);
+    bool glows = image && (QV_HDR_IgnoreGlowMaterial || QVTexelBounds_HasAlpha(image, 320, 240, 4));
     int sx = 0, sy = 0;
-    QVMat_QV2_BackupFrameBuffer(640, 128, &sx, &sy, false, false, false);
+    BackupStrip(640, 128, &sx, &sy, false, false, false, glows);
     QVView_Push();
     QVMaterial_SetMaterial(nullptr);
     GXSetDither(0);
@@ -230,16 +262,10 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     Ortho(640.0f, 128.0f);
     GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
     GXSetNumChans(1);
-    u8* image = QVMat_QV2_EffectData;
-    u8* blur = image ? image + 320 * 240 * 4 : nullptr;
-    // The picture at half size, alpha included.
-    CopyTo(image, 0, 0, 640, 480, 320, 240, true);
+    // The copy's source and destination as that copy left them.
+    GXSetTexCopySrc(0, 0, 640, 480);
+    GXSetTexCopyDst(320, 240, GX_TF_RGBA8, 1);
     GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
-    // Where nothing passes the bright pass the glow is black and adds
-    // nothing: its passes are left out (their state is still set, so that
-    // what follows finds it as it would). Without a glow surface on screen
-    // (no alpha of 4) nothing can pass.
-    bool glows = image && (QV_HDR_IgnoreGlowMaterial || QVTexelBounds_HasAlpha(image, 320, 240, 4));
 
     // Bright pass into the strip.
     GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ZERO, GX_LO_NOOP);
@@ -353,12 +379,26 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
     OneTextureStage(GX_CS_SCALE_2, SA_Zero);
     GXLoadTexObj(&level[1], GX_TEXMAP0);
-    if (glows && viewport == QVGV_Whole)
-        DrawQuad(QVVector3(0, 0, 0), QVVector3(640, 480, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
-    else if (glows && viewport == QVGV_Top)
-        DrawQuad(QVVector3(0, 0, 0), QVVector3(640, 240, 0), QVVector3(0, 0, 0), QVVector3(1, 0.5f, 0), 0xFFFFFFFFu);
-    else if (glows)
-        DrawQuad(QVVector3(0, 240, 0), QVVector3(640, 480, 0), QVVector3(0, 0.5f, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
+    // The glow image's rows drawn over the screen's (the whole, or a half).
+    const int top = viewport == QVGV_Bottom ? 240 : 0, bottom = viewport == QVGV_Top ? 240 : 480;
+    const int firstRow = viewport == QVGV_Bottom ? 64 : 0, lastRow = viewport == QVGV_Top ? 64 : 128;
+    int glowBox[4];
+    if (glows && QVTexelBounds_Colour(levelData[1], 128, 128, glowBox)) {
+        // Black texels add nothing: only the screen a non-black texel reaches
+        // is drawn, its texels' own pixels and, read bilinear, one texel's
+        // more each way.
+        const int rows = lastRow - firstRow;
+        const int x0 = std::max(0, (glowBox[0] - 1) * 5), x1 = std::min(640, (glowBox[0] + glowBox[2] + 1) * 5);
+        auto screenRow = [&](int texel) {
+            return top + (std::min(std::max(texel, firstRow), lastRow) - firstRow) * (bottom - top) / rows;
+        };
+        const int y0 = screenRow(glowBox[1] - 1), y1 = std::min(bottom, screenRow(glowBox[1] + glowBox[3] + 1) + 1);
+        if (y1 > y0) GPSetScissor((u32)x0, (u32)y0, (u32)(x1 - x0), (u32)(y1 - y0));
+        const float v0 = (float)firstRow / 128.0f, v1 = (float)lastRow / 128.0f;
+        if (y1 > y0)
+            DrawQuad(QVVector3(0, (float)top, 0), QVVector3(640, (float)bottom, 0), QVVector3(0, v0, 0),
+                     QVVector3(1, v1, 0), 0xFFFFFFFFu);
+    }
     const QVRect* v = QVView_GetViewport();
     GPSetViewport(v->x, v->y, v->width, v->height, 0.0f, 1.0f);
     GPSetScissor((u32)(int)v->x, (u32)(int)v->y, (u32)(int)v->width, (u32)(int)v->height);
