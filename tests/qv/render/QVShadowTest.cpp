@@ -6,10 +6,9 @@
 #include "platform/OSCache.h"
 #include "qv/core/QVDefaults.h"
 #include "qv/render/MdlFormat.h"
-#include "platform/MTX.h"
 #include "qv/render/ModelFixture.h"
 #include "qv/render/QVView.h"
-#include "support/GXSquareView.h"
+#include "qv/render/ScreenState.h"
 
 namespace {
 
@@ -294,19 +293,7 @@ TEST_F(ShadowTest, TheEndDarkensWhatWasCountedOrAlreadyMarkedAndNothingElse) {
     };
     for (bool marked : {false, true}) {
         SCOPED_TRACE(marked ? "a marked corner" : "no marked pixel");
-        GPSetViewport(0, 0, 640, 480, 0, 1);
-        GPSetScissor(0, 0, 640, 480);
-        Mtx44 p;
-        C_MTXOrtho(p, 0, 480, 0, 640, 0, 1);
-        GPSetProjection(p, GX_ORTHOGRAPHIC);
-        Mtx id;
-        MTXIdentity(id);
-        GXLoadPosMtxImm(id, GX_PNMTX0);
-        GXSetCurrentMtx(GX_PNMTX0);
-        GXTest_VertexColourStage();
-        QV_SetVDMode(QV_VD_POS_CLR);
-        GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        QVTest_ScreenState();
         GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
         GXSetZMode(1, GX_ALWAYS, 1);
         GXSetColorUpdate(1);
