@@ -458,9 +458,7 @@ TEST_F(SpawnTest, ATriggerOnASpawnPointWatchesTheActorsItSpawned) {
     ASSERT_EQ(p->pObj->numCurrentlySpawned, 1);
     t->Update();
     EXPECT_TRUE(t->iTargetFlags & TBF_EnterTransition) << "the spawned actor stands at the point, inside";
-    Matrix away = Matrix::identity;
-    away.SetTranslation(QVVector3(500, 0, 0));
-    p->pObj->pSpawnedList[0]->TeleportTransform(away, true);
+    p->pObj->pSpawnedList[0]->pLocalToWorld->SetTranslation(QVVector3(500, 0, 0));
     t->Update();
     EXPECT_TRUE(t->iTargetFlags & TBF_ExitTransition) << "walked out of the region";
 }
@@ -471,7 +469,7 @@ TEST_F(SpawnTest, ATriggerOnASpawnPointWatchesTheActorsItSpawned) {
 TEST_F(SpawnTest, ACheckpointRespawnBringsThePlayersVehicleFromItsSpawnPoint) {
     MakeSpawner("Pool1");
     RecPoint* p = MakePoint("ThreeCycles");
-    auto* c = Entity<ProgressCheckPoint>(Descriptor<GameEntityDescriptor, ProgressCheckPoint>("Check"), "Checkpoint");
+    auto* c = Entity<ProgressCheckPoint>(Descriptor<ProgressCheckPointDescriptor, ProgressCheckPoint>("Check"), "Checkpoint");
     c->Resolve();
     ASSERT_EQ(c->m_pSpawnPointVehicle, p);
     Actor* player = Make("Grunt", nullptr);
