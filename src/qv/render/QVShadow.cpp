@@ -3,6 +3,7 @@
 // geometry reaches the graphics processor.
 #include "qv/render/QVShadow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,7 @@
 #include "qv/render/MdlFormat.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
+#include "qv/render/QVTexelBounds.h"
 #include "qv/render/QVView.h"
 
 bool QVShadowWii_BackupAlphaChannel = true;
@@ -44,6 +46,11 @@ struct ShadowModule {
     QVVector3 lightPos;
     float distance = 0.0f;
     bool fromLight = false;
+    // The viewport the volumes are drawn through, and the screen rectangle
+    // their vertices reached since the scene began (min x, min y, max x,
+    // max y; empty while min > max): only there can a count have changed.
+    f32 viewport[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float reach[4] = {0.0f, 0.0f, -1.0f, -1.0f};
 };
 ShadowModule sShadow;
 
@@ -87,7 +94,30 @@ ClipPoint DivideByW(const ClipPoint& c) {
     return ClipPoint{c.x * r, c.y * r, c.z * r, 1.0f};
 }
 
+// Widens the volumes' reach by a vertex sent (already divided by w); a
+// vertex off any sensible screen (a damaged matrix) widens it to everything.
+void Reach(const ClipPoint& d) {
+    const f32* vp = sShadow.viewport;
+    const float x = vp[0] + vp[2] * 0.5f * (1.0f + d.x), y = vp[1] + vp[3] * 0.5f * (1.0f - d.y);
+    float* r = sShadow.reach;
+    if (!(x > -1e6f && x < 1e6f && y > -1e6f && y < 1e6f)) {
+        r[0] = r[1] = -1e6f;
+        r[2] = r[3] = 1e6f;
+        return;
+    }
+    if (r[0] > r[2]) {
+        r[0] = r[2] = x;
+        r[1] = r[3] = y;
+        return;
+    }
+    r[0] = std::min(r[0], x);
+    r[1] = std::min(r[1], y);
+    r[2] = std::max(r[2], x);
+    r[3] = std::max(r[3], y);
+}
+
 void SendVertex(const ClipPoint& d) {
+    Reach(d);
     GXPosition3f32(d.x, d.y, d.z);
     GXColor1u32(0);  // the stage does not read it
 }
@@ -249,6 +279,45 @@ void SetImmediateFormat() {
     GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
 }
 
+// The part of the screen the end of a scene can change (x, y, width,
+// height): where the volumes reached, and wherever the alpha saved at the
+// beginning already holds the bit that the masking keeps (such a pixel is
+// darkened with no volume over it). Everywhere else masking leaves 0,
+// darkening by one minus 0 keeps the colour and the restore puts back the
+// alpha: nothing changes there. Without the saved alpha, the whole screen.
+void EndBox(int box[4]) {
+    box[0] = box[1] = 0;
+    box[2] = kScreenWidth;
+    box[3] = kScreenHeight;
+    if (!QVShadowWii_BackupAlphaChannel) return;
+    int x0 = kScreenWidth, y0 = kScreenHeight, x1 = -1, y1 = -1;  // inclusive
+    const float* r = sShadow.reach;
+    if (r[0] <= r[2]) {
+        // A pixel whose centre a triangle covers lies within a pixel of its vertices.
+        const float lo[2] = {std::floor(r[0]) - 1.0f, std::floor(r[1]) - 1.0f};
+        const float hi[2] = {std::ceil(r[2]) + 1.0f, std::ceil(r[3]) + 1.0f};
+        if (hi[0] >= 0.0f && hi[1] >= 0.0f && lo[0] < kScreenWidth && lo[1] < kScreenHeight) {
+            x0 = std::max(0, (int)lo[0]);
+            y0 = std::max(0, (int)lo[1]);
+            x1 = std::min(kScreenWidth - 1, (int)hi[0]);
+            y1 = std::min(kScreenHeight - 1, (int)hi[1]);
+        }
+    }
+    int marked[4];
+    if (QVTexelBounds_Bits8(QVMat_QV2_EffectData, kScreenWidth, kScreenHeight, 0x40, marked)) {
+        x0 = std::min(x0, marked[0]);
+        y0 = std::min(y0, marked[1]);
+        x1 = std::max(x1, marked[0] + marked[2] - 1);
+        y1 = std::max(y1, marked[1] + marked[3] - 1);
+    }
+    // Nothing can change: one pixel stands for the empty rectangle.
+    if (x1 < x0) x0 = y0 = x1 = y1 = 0;
+    box[0] = x0;
+    box[1] = y0;
+    box[2] = x1 - x0 + 1;
+    box[3] = y1 - y0 + 1;
+}
+
 }  // namespace
 
 void QVShadow_InitModule() {
@@ -266,6 +335,8 @@ int QVShadow_GetShadowsRendered() { return sShadow.shadowsRendered; }
 
 void QVShadow_BeginScene() {
     sShadow.shadowsRendered = 0;
+    sShadow.reach[0] = sShadow.reach[1] = 0.0f;
+    sShadow.reach[2] = sShadow.reach[3] = -1.0f;
     QVMaterial_SetMaterial(nullptr);
     QVMaterial_SetLocalToWorld(nullptr, 1.0f);
     if (!QVShadowWii_BackupAlphaChannel) return;
@@ -290,6 +361,7 @@ void QVShadow_Render(QVModel* model, const QVVector3& lightPos, float distance, 
     sShadow.lightPos = lightPos;
     sShadow.distance = distance;
     sShadow.fromLight = fromLight;
+    memcpy(sShadow.viewport, GPGetLoadedView().viewport, sizeof sShadow.viewport);
     const QVVector3 farPoint =
         fromLight ? lightPos + sShadow.L * distance : centre + sShadow.L * (100.0f + distance);
 
@@ -399,7 +471,9 @@ void QVShadow_EndScene(bool, bool, QVVector4*, unsigned int*, int) {
     if (sShadow.shadowsRendered <= 0) return;
     QVView_Push();
     GPSetViewport(0.0f, 0.0f, (f32)kScreenWidth, (f32)kScreenHeight, 0.0f, 1.0f);
-    GPSetScissor(0, 0, kScreenWidth, kScreenHeight);
+    int box[4];
+    EndBox(box);
+    GPSetScissor((u32)box[0], (u32)box[1], (u32)box[2], (u32)box[3]);
     VertexColourChannel();
     GXSetZMode(0, GX_ALWAYS, 0);
     GXSetClipMode(GX_CLIP_DISABLE);
@@ -458,6 +532,7 @@ void QVShadow_EndScene(bool, bool, QVVector4*, unsigned int*, int) {
         GXEnd();
         GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP0);
     }
+    GPSetScissor(0, 0, kScreenWidth, kScreenHeight);
 
     const GXRenderModeObj* rm = GPGetRenderModeObj();
     if (rm) GXSetCopyFilter(rm->aa, rm->sample_pattern, 1, gVerticalFilter);

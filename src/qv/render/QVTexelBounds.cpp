@@ -65,3 +65,29 @@ bool QVTexelBounds_HasAlpha(void* image, int w, int h, u8 alpha) {
         }
     return false;
 }
+
+bool QVTexelBounds_Bits8(void* image, int w, int h, u8 bits, int box[4]) {
+    const int across = w > 0 ? (w + 7) / 8 : 0, down = Tiles(h);
+    box[0] = box[1] = box[2] = box[3] = 0;
+    if (!image || across == 0 || down == 0 || !bits) return false;
+    DCInvalidateRange(image, (u32)across * (u32)down * 32u);
+    const u64 wanted = 0x0101010101010101ull * bits;
+    int x0 = across, y0 = down, x1 = -1, y1 = -1;
+    const u8* tile = (const u8*)image;
+    for (int ty = 0; ty < down; ty++)
+        for (int tx = 0; tx < across; tx++, tile += 32) {
+            u64 w4[4];
+            memcpy(w4, tile, 32);
+            if (!((w4[0] | w4[1] | w4[2] | w4[3]) & wanted)) continue;
+            if (tx < x0) x0 = tx;
+            if (tx > x1) x1 = tx;
+            if (ty < y0) y0 = ty;
+            y1 = ty;
+        }
+    if (x1 < 0) return false;
+    box[0] = 8 * x0;
+    box[1] = 4 * y0;
+    box[2] = (8 * (x1 + 1) < w ? 8 * (x1 + 1) : w) - box[0];
+    box[3] = (4 * (y1 + 1) < h ? 4 * (y1 + 1) : h) - box[1];
+    return true;
+}

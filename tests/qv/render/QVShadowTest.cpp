@@ -8,6 +8,7 @@
 #include "qv/render/MdlFormat.h"
 #include "qv/render/ModelFixture.h"
 #include "qv/render/QVView.h"
+#include "qv/render/ScreenState.h"
 
 namespace {
 
@@ -262,6 +263,79 @@ TEST_F(ShadowTest, VolumesCountInAlphaAndTheEndDarkensAndRestores) {
     EXPECT_EQ(st->texMap[0].format, (u32)GX_TF_I8);
     EXPECT_EQ(st->swapTable[1][3], (u32)GX_CH_RED) << "the intensity arrives as alpha";
     EXPECT_EQ(st->currentMtx, (u32)GX_PNMTX0);
+    Release(m);
+}
+
+// The end of the scene changes a pixel only where the volumes counted or
+// where the alpha saved at its beginning already held the bit the masking
+// keeps; it darkens both alike, puts every alpha back and leaves the rest.
+TEST_F(ShadowTest, TheEndDarkensWhatWasCountedOrAlreadyMarkedAndNothingElse) {
+    std::vector<u8> saved(640 * 480);
+    u8* const effectData = QVMat_QV2_EffectData;
+    QVMat_QV2_EffectData = saved.data();
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    QVModel* m = Caster();
+    ASSERT_TRUE(m);
+    const QVVector3 down(0, -1, 0);
+    // A grey wall through the volume (world z = 5, at its depth in the
+    // orthographic view) with the alpha of ordinary surfaces; with `marked`
+    // a corner whose alpha (255) already holds the masked bit.
+    const float wallZ = -(Sent(QVVector3(0, 0, 5)).z + 1.0f);
+    auto rect = [&](f32 x0, f32 y0, f32 x1, f32 y1, u8 dstAlpha) {
+        GXSetDstAlpha(1, dstAlpha);
+        GXBegin(GX_QUADS, GX_VTXFMT7, 4);
+        const f32 xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+        for (int i = 0; i < 4; i++) {
+            GXPosition3f32(xs[i], ys[i], wallZ);
+            GXColor1u32(0x808080FFu);
+        }
+        GXEnd();
+    };
+    for (bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "a marked corner" : "no marked pixel");
+        QVTest_ScreenState();
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+        GXSetZMode(1, GX_ALWAYS, 1);
+        GXSetColorUpdate(1);
+        GXSetAlphaUpdate(1);
+        rect(0, 0, 640, 480, 63);
+        if (marked) rect(0, 0, 40, 40, 255);
+        const std::vector<u8> before = GXHostReadEfbRect(0, 0, 640, 480);
+
+        QVShadow_BeginScene();
+        QVShadow_Render(m, QVVector3(), 20.0f, QVVector3(), &down, false);
+        const std::vector<u8> counted = GXHostReadEfbRect(0, 0, 640, 480);
+        GXHostClearLog();
+        QVShadow_EndScene(false, false, nullptr, nullptr, 0);
+        const std::vector<u8> after = GXHostReadEfbRect(0, 0, 640, 480);
+
+        int darkened = 0, wrong = 0;
+        u8 dark = 0;
+        for (size_t i = 0; i < after.size(); i += 4) {
+            wrong += after[i + 3] != before[i + 3];
+            if (counted[i + 3] & 0x40) {
+                if (!darkened++) dark = after[i];
+                wrong += after[i] != dark || after[i + 1] != dark || after[i + 2] != dark;
+            } else {
+                wrong += memcmp(&after[i], &counted[i], 3) != 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(darkened, marked ? 1600 : 0);
+        EXPECT_LT(dark, 0x80);
+        EXPECT_GT(dark, 0x50);
+        EXPECT_EQ(after[(20 * 640 + 20) * 4], marked ? dark : before[(20 * 640 + 20) * 4]);
+        // Without a marked pixel the end's passes keep to the volumes' reach.
+        const GXHostCommand* scissor = GXHostFindLast(GXCMD_SetScissor);
+        ASSERT_TRUE(scissor);
+        EXPECT_EQ(scissor->c, 640u) << "the full screen again after the passes";
+        u32 area = 0;
+        for (const GXHostCommand& c : GXHostLog())
+            if (c.type == GXCMD_SetScissor && !area) area = c.c * c.d;
+        if (marked) EXPECT_GE(area, 40u * 40u);
+        else EXPECT_LT(area, 640u * 480u / 16u);
+    }
+    QVMat_QV2_EffectData = effectData;
     Release(m);
 }
 
