@@ -62,7 +62,7 @@ TEST_F(SampleDiscFonts, EachFontHasItsPagesAndTheirTextures) {
     ASSERT_EQ(debug->numPages, 1);
     ASSERT_NE(debug->GetPageMaterial(0), nullptr);
     EXPECT_NE(static_cast<QVMat_QV2_Standard*>(debug->GetPageMaterial(0))->pBaseTexture, nullptr);
-    EXPECT_EQ(debug->GetHeight(), 22.0f);
+    EXPECT_EQ(debug->GetHeight(), 44.0f) << "the menu font's height, so that a word marked up in it reads";
     const float il = QVFont_CalculateWidth(debug, "il", 0.0f, 0.0f, -1, nullptr);
     EXPECT_GT(il, 0.0f);
     EXPECT_EQ(il, QVFont_CalculateWidth(debug, "WM", 0.0f, 0.0f, -1, nullptr));
