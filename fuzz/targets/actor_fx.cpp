@@ -7,7 +7,7 @@
 // attention, electrocuted, stabbed by a machine, has its machine trails
 // switched, and sheds balls of force energy flying to it or to nobody, while
 // weapon trails take nodes; the force energy, the trails and the actor's
-// effects update each frame and draw every fourth (recorded, not
+// effects update each frame and draw every sixteenth (recorded, not
 // rasterised). After the actors, 240 more frames from
 // the same seed strike lightning arcs and bolts (their ends sometimes
 // following two moving points, sometimes offered a target manager), arm and
@@ -42,10 +42,11 @@ namespace {
 
 const int kFrames = 600;
 const int kSparkFrames = 240;
-// The actors' effects are drawn every fourth frame: every draw's vertices go
-// through the instrumented command decoder, and drawn every frame a type took
-// over 15 s of processor time, past the run's time-out.
-const int kDrawEvery = 4;
+// The actors' effects are drawn every sixteenth frame: every draw's vertices
+// go through the instrumented command decoder, and drawn every frame the eight
+// types of the sample's global model ini took over 40 s of processor time,
+// twice the run's time-out.
+const int kDrawEvery = 16;
 
 float Unit(uint32_t& s) { return (float)(Fuzz_Draw(s) >> 8) / (float)(1u << 24); }
 float Range(uint32_t& s, float r) { return (Unit(s) * 2.0f - 1.0f) * r; }
