@@ -7,6 +7,7 @@
 
 #include "platform/GXHost.h"
 #include "qv/render/Animation.h"
+#include "qv/render/GP.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVFont.h"
 #include "qv/render/QVMaterial.h"
@@ -15,10 +16,13 @@
 #include "qv/render/Texture.h"
 #include "support/SampleDisc.h"
 
-inline ::testing::AssertionResult StartSampleDiscModels() {
+// withGP: the graphics pipe is set up on the fresh host before the view is
+// (a test that draws through the pipe's own state).
+inline ::testing::AssertionResult StartSampleDiscModels(bool withGP = false) {
     ::testing::AssertionResult disc = UseSampleDiscData();
     if (!disc) return disc;
     GXHostReset();
+    if (withGP) GPInit(nullptr);
     QVView_InitModule();
     Texture::InitModule();
     Animation_InitModule();

@@ -28,8 +28,7 @@ protected:
         savedDisplay = gDisplay;
         gDisplay.displayWidth = 640;
         gDisplay.displayHeight = 480;
-        ASSERT_TRUE(StartSampleDiscModels());
-        GPInit(nullptr);
+        ASSERT_TRUE(StartSampleDiscModels(true));
         gUpdateTimeDelta = 1.0f / 60.0f;
     }
     void TearDown() override {

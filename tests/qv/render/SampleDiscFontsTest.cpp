@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "qv/render/MaterialFixture.h"
@@ -77,11 +78,13 @@ TEST_F(SampleDiscFonts, LoadingScreenTextDrawsGlyphsFromBothPages) {
     QVView_SetOrtho(nullptr);
     GXHostClearLog();
     f->DrawString2dSimple("Chargement: d\xC3\xA9j\xC3\xA0 vu", 320.0f, 256.0f, 0xFFFFFFFFu, 1.0f, FONTJUSTIFY_CENTRE);
-    size_t vertices = 0, textures = 0;
+    size_t vertices = 0;
+    std::set<const void*> pages;
     for (const GXHostDraw& d : GXHostDraws()) vertices += d.vertices.size();
-    for (const GXHostCommand& c : GXHostLog()) textures += c.type == GXCMD_LoadTexObj && c.c == 256;
+    for (const GXHostCommand& c : GXHostLog())
+        if (c.type == GXCMD_LoadTexObj) pages.insert(c.ptr);
     EXPECT_EQ(vertices, 4u * 17u) << "a quad for every glyph but the spaces";
-    EXPECT_GE(textures, 2u) << "both pages bound";
+    EXPECT_GE(pages.size(), 2u) << "both pages bound";
 }
 
 }  // namespace

@@ -244,6 +244,7 @@ void OrvanDrask::LoadDone() {
     pShield = slot8 ? dynamic_cast<BlasterShield*>(slot8) : nullptr;
     if (pShield) pShield->Deactivate();
     m_pEmoteAnim = nullptr;
+    m_stateFlagsOn &= ~kEmotingFlag;
     if (pCloakingAbility) {
         pCloakingAbility->m_bLockDecloaked = true;
         pCloakingAbility->m_state = CloakingAbility::Visible;
@@ -334,8 +335,10 @@ bool OrvanDrask::IsHovering() const {
 }
 
 void OrvanDrask::AIEmote(const char* name, GameEntity*, float) {
-    // The emote action waits while this is set; the emote state clears it.
+    // The taunt waits for the boss to hover idle: it is emoting from the
+    // request, and its emote state ends it (the emote action waits on the flag).
     m_pEmoteAnim = pAnimator && name ? pAnimator->FindAnim(name) : nullptr;
+    if (m_pEmoteAnim) m_stateFlagsOn |= kEmotingFlag;
 }
 
 void OrvanDrask::UpdateEmote() {}

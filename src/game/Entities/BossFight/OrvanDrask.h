@@ -38,6 +38,9 @@ public:
     void Draw();
 };
 
+// The emoting flag of the actor states: the boss sets it from a taunt's request to the end of its emote state.
+constexpr unsigned int kEmotingFlag = 0x800;
+
 class OrvanDraskDescriptor : public ActorDescriptor {
 public:
     // The animations the states play, resolved by name at LoadDone (null: none);

@@ -14,8 +14,6 @@
 namespace orvan_states {
 
 constexpr unsigned long long kFlag20000 = 0x20000, kFlag40000 = 0x40000;
-// The emoting flag of the actor states, which the emote state sets for the boss.
-constexpr unsigned int kEmotingFlag = 0x800;
 
 inline QVVector3 Flat(QVVector3 v) {
     v.y = 0.0f;

@@ -174,24 +174,17 @@ public:
     AttackState* pCurrentAttackState = nullptr;
     float m_AttackSystem_fHeavyAttackDelayTime = -1.0f;
     int requestedState = -1;  // set by the brain each frame
-    // Asked of every actor and of its target each frame (the held item, the
-    // shield, the driver): beside the state machine, on one cache line.
+    // Asked of every actor and its target each frame (the held item, the shield, the driver): on one cache line.
     AttachmentManager* pAttachments = nullptr;
     ItemLocation activeItem = ItemLocation_None;
-    // Row flags on for this actor alone (the low word; the boss's own emote
-    // sets the emoting flag); cleared on each state entry. In the padding
-    // after the item location.
-    unsigned int m_stateFlagsOn = 0;
+    unsigned int m_stateFlagsOn = 0;  // row flags (low word) on for this actor alone; cleared on each state entry
     MountableAbility* pMountableAbility = nullptr;
     StateMachine* pSM = nullptr;  // the actor's own machine below from LoadDone to Deinit (a test may lend another)
-    // Held in the actor, on the line of the pointer to it: every AI frame
-    // asks the state of its actor and of its target.
-    StateMachine m_stateMachine;
+    StateMachine m_stateMachine;  // on the line of the pointer to it: every AI frame asks for the state
     // Read with the state (the state's flags less these): on its line.
     unsigned long long m_stateFlagsOff = 0;  // row flags off for this actor alone; cleared on each state entry
     MovementObject* pMovementObject = nullptr;
-    // Read by every frame's move, turn and state step: kept beside the state
-    // machine and the brain so that an actor's frame touches few cache lines.
+    // Read by every frame's move, turn and state step: beside the machine and the brain (few cache lines a frame).
     Actor2DPlaneConstraint* m_p2DPlaneConstraint = nullptr;
     int m_iMoveTypeOverride = -1, m_iRotateTypeOverride = -1;
     IBrain* pBrain = nullptr;  // the active brain, one of the two below
