@@ -31,6 +31,7 @@
 #include "platform/WPAD.h"
 #include "qv/input/QVInput.h"
 #include "qv/render/GP.h"
+#include "qv/render/QVSplineTube.h"
 #include "qv/render/QVView.h"
 #include "qv/render/Texture.h"
 #include "qv/file/File.h"
@@ -260,6 +261,9 @@ void Fuzz_StartDrawing() {
     // As the game does at start: each draw is drawn and let go, not kept with
     // its vertices in the graphics log (thousands of them would take gigabytes).
     GXHostKeepDraws(false);
+    // The tubes' detail by distance, as the game's start-up builds it: without
+    // it every piece of a rope is halved to the last ring.
+    QVSplineTube_InitModule(3000.0f, 20.0f, 1.5f);
     started = true;
 }
 

@@ -176,7 +176,8 @@ for t in "$@"; do echo "$t"; done | {
     wait
 }
 
-found=$(find "$BUILD/crashes" -type f | sort)
+# libFuzzer also writes the slowest input it met ("slow-unit-"): not a find.
+found=$(find "$BUILD/crashes" -type f ! -name 'slow-unit-*' | sort)
 if [ -n "$found" ]; then
     echo "fuzz: crashing inputs (keep each under fuzz/regressions/<target>/ once understood):"
     echo "$found"

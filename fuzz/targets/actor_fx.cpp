@@ -7,7 +7,8 @@
 // attention, electrocuted, stabbed by a machine, has its machine trails
 // switched, and sheds balls of force energy flying to it or to nobody, while
 // weapon trails take nodes; the force energy, the trails and the actor's
-// effects update and draw each frame. After the actors, 240 more frames from
+// effects update each frame and draw every sixteenth (recorded, not
+// rasterised). After the actors, 240 more frames from
 // the same seed strike lightning arcs and bolts (their ends sometimes
 // following two moving points, sometimes offered a target manager), arm and
 // start screen wipes of the three kinds, and step, pin, stretch and teleport a
@@ -41,6 +42,11 @@ namespace {
 
 const int kFrames = 600;
 const int kSparkFrames = 240;
+// The actors' effects are drawn every sixteenth frame: every draw's vertices
+// go through the instrumented command decoder, and drawn every frame the eight
+// types of the sample's global model ini took over 40 s of processor time,
+// twice the run's time-out.
+const int kDrawEvery = 16;
 
 float Unit(uint32_t& s) { return (float)(Fuzz_Draw(s) >> 8) / (float)(1u << 24); }
 float Range(uint32_t& s, float r) { return (Unit(s) * 2.0f - 1.0f) * r; }
@@ -58,6 +64,7 @@ void RunActor(QVIni* ini, const std::vector<QVIniLine*>& chain, uint32_t& seed) 
         for (QVIniLine* l = ini->GetSubLine(chain[i]); l && !l->GetSectionName(); l = ini->GetNextLine(l))
             if (l->GetFieldName() && !l->IsField("alias")) actor.tmpl.LoadLine(l);
     actor.AssignUID();
+    GXHostSetRaster(false);
     actor.boss = Fuzz_Draw(seed) & 1;
     actor.FXInit();
     for (int f = 0; f < kFrames; f++) {
@@ -87,10 +94,13 @@ void RunActor(QVIni* ini, const std::vector<QVIniLine*>& chain, uint32_t& seed) 
         actor.FXUpdate();
         if (ForceCollectableFX* force = ForceCollectableFX::Get()) force->Update();
         if (WeaponTrailPool* trails = WeaponTrailPool::Get()) trails->Update();
-        actor.FXDraw();
-        if (ForceCollectableFX* force = ForceCollectableFX::Get()) force->Draw();
-        if (WeaponTrailPool* trails = WeaponTrailPool::Get()) trails->Draw();
+        if (f % kDrawEvery == 0) {
+            actor.FXDraw();
+            if (ForceCollectableFX* force = ForceCollectableFX::Get()) force->Draw();
+            if (WeaponTrailPool* trails = WeaponTrailPool::Get()) trails->Draw();
+        }
     }
+    GXHostSetRaster(true);
     actor.FXDeinit();
     actor.tmpl.Deinit();
 }
