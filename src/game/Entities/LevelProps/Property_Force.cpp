@@ -156,6 +156,7 @@ void Property_Force::ForcePushProp(bool powered) {
 
 void Property_Force::CreateSpline(QVVector3& start, QVVector3& direction, QVVector3* end) {
     if (eStatus != ForcePropStatus_Ready && eStatus != ForcePropStatus_Thrown) return;
+    // The flight's distance over the spline's length scales its shape.
     QVVector3 D = direction, E;
     if (end) {
         D = Normalise(*end - start);
@@ -163,7 +164,8 @@ void Property_Force::CreateSpline(QVVector3& start, QVVector3& direction, QVVect
     } else {
         E = start + D * m_fSplineLength;
     }
-    ForceSpline_Build(&m_spline, m_pLocalSpline ? m_pLocalSpline->pSpline : nullptr, start, D, E, m_fSplineLength);
+    ForceSpline_Build(&m_spline, m_pLocalSpline ? m_pLocalSpline->pSpline : nullptr, start, D, E,
+                      (E - start).Magnitude(), m_fSplineLength);
     m_fSplineTime = 0.0f;
     StartTumble();
 }
@@ -230,7 +232,12 @@ void Property_Force::UpdateSplineMovement() {
     } else {
         const Matrix m = StepTumble(dt, p);
         pEntity->TeleportTransform(m);
-        if (body) body->SetTransform(m);
+        if (body) {
+            body->SetTransform(m);
+            // The body moves with the flight, so that the physics carries it on
+            // from where the flight lets it go.
+            if (dt > 0.0f) body->SetLinearVelocity((p - pos) / dt);
+        }
     }
 }
 
