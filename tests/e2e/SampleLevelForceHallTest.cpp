@@ -42,8 +42,6 @@ void Watch(int) {
         sCrateFarthest = std::max(sCrateFarthest, std::hypot(p.x - kCrateX, p.y, p.z - kCrateZ));
     }
     sCrateFlight.Record();
-    if (GameEntity* crate = World::Find(kCrateId)) { const QVVector3 p = crate->GetPos(); if (gFrameCounter > 415 && gFrameCounter < 480) { FILE* dbg = fopen("/tmp/r1dbg.txt", "a"); fprintf(dbg, "DBG %d crate %.1f %.1f %.1f\n", gFrameCounter, p.x, p.y, p.z); fclose(dbg); } }
-    if (GameEntity* d = World::Find(83)) if (gFrameCounter == 430) { const QVVector3 c = static_cast<Actor*>(d)->GetChestPos(); fprintf(stderr, "DBG chest %.1f %.1f %.1f\n", c.x, c.y, c.z); }
 }
 
 int Failed(const char* what) {

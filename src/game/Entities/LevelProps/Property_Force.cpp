@@ -194,8 +194,12 @@ void Property_Force::UpdateSplineMovement() {
     const float speed = r ? r->fThrowForce : 200.0f;
     m_fSplineTime += length > 0.0f ? speed * dt / length : 1.0f;
     if (m_fSplineTime >= kReleaseTime) {
+        // The body leaves with the flight's last step, so that the physics
+        // carries it on from where the flight lets it go.
+        QVVector3 v = dt > 0.0f ? (m_spline.GetMeasure(m_fSplineTime, TZSpline_PositionMixer, nullptr) - pEntity->GetPos()) / dt
+                                : QVVector3::zero;
         m_fSplineTime = 1.0f;
-        ReleaseProp(false, nullptr);
+        ReleaseProp(true, &v);
         return;
     }
     const QVVector3 p = m_spline.GetMeasure(m_fSplineTime, TZSpline_PositionMixer, nullptr);
@@ -232,12 +236,7 @@ void Property_Force::UpdateSplineMovement() {
     } else {
         const Matrix m = StepTumble(dt, p);
         pEntity->TeleportTransform(m);
-        if (body) {
-            body->SetTransform(m);
-            // The body moves with the flight, so that the physics carries it on
-            // from where the flight lets it go.
-            if (dt > 0.0f) body->SetLinearVelocity((p - pos) / dt);
-        }
+        if (body) body->SetTransform(m);
     }
 }
 
