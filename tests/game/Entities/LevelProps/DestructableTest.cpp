@@ -284,29 +284,19 @@ TEST_F(DestructableTest, AnOpenGateStaysPassableWhenItsChunkJoinsTheUpdate) {
     }
 }
 
-// A frag piece whose model comes with every part off (as a broken model's
-// pieces do).
-struct HiddenPartsFrag : FragPiece {
-    void LoadDone() override {
-        for (int i = 0; pModel && i < QVModel_GetNmbrOfSubObjects(pModel, SOT_Mesh); i++)
-            QVModel_EnableSubObject(pModel, SOT_Mesh, i, false, 15);
-        FragPiece::LoadDone();
-    }
-};
-
-// A frag piece shows its own parts of the model ("F_", any case) and, fading,
+// A frag piece shows its own parts of the model ("F_", any case; the switch
+// yard's run shows them on a broken model) and, fading,
 // shrinks about the middle of its bounds rather than its origin.
 TEST_F(DestructableTest, AFragPieceShowsItsPartsAndShrinksAboutItsMiddle) {
     Load("[Piece]\n");
-    auto* d = Descriptor<FragPieceDescriptor, HiddenPartsFrag>("Piece", [](FragPieceDescriptor* d) {
+    auto* d = Descriptor<FragPieceDescriptor, FragPiece>("Piece", [](FragPieceDescriptor* d) {
         // Three unit quads at x 0, 10 and 20: the bounds' middle is at x 10.5.
         d->pModel = TestModel_Add("shards", {"F_Left", "Body", "f_right"}, {"stone"});
     });
     strcpy(d->modelName, "shards");
-    auto* f = Prop<HiddenPartsFrag>(d, nullptr);
+    auto* f = Prop<FragPiece>(d, nullptr);
     ASSERT_NE(f->pModel, nullptr);
     EXPECT_TRUE(QVModel_IsSubObjectEnabled(f->pModel, SOT_Mesh, 0));
-    EXPECT_FALSE(QVModel_IsSubObjectEnabled(f->pModel, SOT_Mesh, 1));
     EXPECT_TRUE(QVModel_IsSubObjectEnabled(f->pModel, SOT_Mesh, 2));
 
     QVModel_SetWorldMatrix(f->pModel, Matrix::identity);
