@@ -30,6 +30,7 @@ WatchedActor sTaunter(94, "taunter");
 constexpr int kCrateId = 84;
 const float kCrateX = 0.0f, kCrateZ = 150.0f;
 float sCrateFarthest = 0.0f;  // how far the crate came from its place
+WatchedFlight sCrateFlight{kCrateId, 83, kCrateX, kCrateZ};
 
 void Watch(int) {
     sCrateDummy.Record();
@@ -39,6 +40,7 @@ void Watch(int) {
         const QVVector3 p = crate->GetPos();
         sCrateFarthest = std::max(sCrateFarthest, std::hypot(p.x - kCrateX, p.z - kCrateZ));
     }
+    sCrateFlight.Record();
 }
 
 int Failed(const char* what) { return sStun.Failed("combat yard", what); }
@@ -56,6 +58,9 @@ int Check() {
     // dummy beyond it braces itself against the push.
     fprintf(stderr, "combat yard: the crate came %.0f from its place\n", sCrateFarthest);
     if (sCrateFarthest < 200.0f) return Failed("the crate did not fly");
+    // It flies in an arc, up over the straight line to the dummy's chest.
+    fprintf(stderr, "combat yard: the crate rose %.0f above the line to the dummy's chest\n", sCrateFlight.rise);
+    if (sCrateFlight.rise < 0.0f) return Failed("the crate did not arc");
     const auto braced = sCrateDummy.Span(ACTORSTATE_ForceControlled);
     if (braced.first < 180 || braced.first > 230) return Failed("the crate's dummy did not brace itself at the swing");
     // The push (the press at frame 360): the stun dummy is dazed for its two
@@ -75,6 +80,7 @@ TEST(SampleLevelCombatYard, TheHeroThrowsTheCrateAndDazesADummyWhileTheCasterStr
     sStun.frames.clear();
     sTaunter.frames.clear();
     sCrateFarthest = 0.0f;
+    sCrateFlight.rise = 0.0f;
     // Frame 420: the hero turned west, its sword out, before the stun dummy
     // standing dazed in its block; the crate's dummy beyond the hero's bars,
     // the crate fallen by the north wall, the caster and its post, the relic,

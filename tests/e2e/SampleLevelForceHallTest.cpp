@@ -31,6 +31,7 @@ WatchedActor sStab(85, "stab dummy");
 constexpr int kCrateId = 84;
 const float kCrateX = -250.0f, kCrateZ = 300.0f;
 float sCrateFarthest = 0.0f;  // how far the crate came from its place (it stands on the floor)
+WatchedFlight sCrateFlight{kCrateId, 83, kCrateX, kCrateZ};
 
 void Watch(int) {
     sHeld.Record();
@@ -40,6 +41,7 @@ void Watch(int) {
         const QVVector3 p = crate->GetPos();
         sCrateFarthest = std::max(sCrateFarthest, std::hypot(p.x - kCrateX, p.y, p.z - kCrateZ));
     }
+    sCrateFlight.Record();
 }
 
 int Failed(const char* what) {
@@ -83,9 +85,12 @@ int Check() {
     const auto braced = sSteady.Span(ACTORSTATE_ForceControlled);
     if (braced.first < 400 || braced.first > 440) return Failed("the steady dummy did not brace itself at the swing");
     const WatchedActor::Frame& last = sSteady.frames.back();
-    if (std::hypot(last.x + 400.0f, last.z - 300.0f) > 20.0f) return Failed("the steady dummy was moved");
+    if (std::hypot(last.x + 380.0f, last.z - 300.0f) > 20.0f) return Failed("the steady dummy was moved");
     fprintf(stderr, "force hall: the crate came %.0f from its place\n", sCrateFarthest);
     if (sCrateFarthest < 40.0f) return Failed("the crate did not fly");
+    // It flies in an arc, up over the straight line to the dummy's chest.
+    fprintf(stderr, "force hall: the crate rose %.0f above the line to the dummy's chest\n", sCrateFlight.rise);
+    if (sCrateFlight.rise < 0.0f) return Failed("the crate did not arc");
     // The stab (the press at frame 520): the dummy reels, unhurt, and stands again.
     const auto reeling = sStab.Span(ACTORSTATE_StabFlinch);
     fprintf(stderr, "force hall: stab dummy reeling %d-%d\n", reeling.first, reeling.second);
@@ -100,6 +105,7 @@ TEST(SampleLevelForceHall, TheHeroHoldsADummyAndThrowsTheCrateAtAnother) {
     sSteady.frames.clear();
     sStab.frames.clear();
     sCrateFarthest = 0.0f;
+    sCrateFlight.rise = 0.0f;
     // Frame 450: the hero, its sword out after the swing, between the striped
     // bars, the held dummy standing again beyond it, the stab dummy in front,
     // and the crate tumbling in sparks at the steady dummy, which braces

@@ -20,8 +20,8 @@ int Check() {
     // first swing strikes it; it settles onto the blow's surface and, its
     // opening played, lies open at once.
     if (!gWatched.InOrder({"Teams: level \"t82\" has 2 teams", "Level t82 start script",
-                           "Mine: T82Mine 70 is struck and settles at (0, 0, 20)",
-                           "Mine: T82Mine 70 has settled at (0, 11, 34)", "Mine: T82Mine 70 lies open at (0, 11, 34)"}))
+                           "Mine: T82Mine 70 is struck and settles at (0, 0, 90)",
+                           "Mine: T82Mine 70 has settled at (0, 10, 110)", "Mine: T82Mine 70 lies open at (0, 10, 110)"}))
         return gWatched.Failed("mine yard", "the yard mine was struck, settled and lay open");
     // The timed mine opens at once and counts down 20 s; the second swing
     // throws it at the carrier, the hero's force target, and it goes off as

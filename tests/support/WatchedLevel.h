@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +215,27 @@ struct WatchedShield {
             if (s->m_pActor && s->m_pActor->PhysicsData && QVPhysicsActor_IsEnabled(s->m_pActor->PhysicsData))
                 withBody++;
         }
+    }
+};
+
+// A prop thrown at an actor (each by its unique id), recorded from a test's
+// onUpdate: how far the prop rose above the straight line from its place on
+// the floor to the actor's chest, over the middle half of the way (a flight
+// along a straight path stays on that line; an arc rises above it).
+struct WatchedFlight {
+    int prop, target;
+    float fromX, fromZ;  // the prop's place
+    float rise = 0.0f;
+
+    void Record() {
+        GameEntity* p = World::Find(prop);
+        GameEntity* t = World::Find(target);
+        if (!p || !t || !t->IsActor()) return;
+        const QVVector3 at = p->GetPos(), chest = static_cast<Actor*>(t)->GetChestPos();
+        const float way = std::hypot(chest.x - fromX, chest.z - fromZ);
+        if (way <= 0.0f) return;
+        const float share = std::hypot(at.x - fromX, at.z - fromZ) / way;
+        if (share >= 0.25f && share <= 0.75f) rise = std::max(rise, at.y - chest.y * share);
     }
 };
 

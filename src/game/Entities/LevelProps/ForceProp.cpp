@@ -252,10 +252,13 @@ void ForceProp::CreateSpline(const QVVector3& start, const QVVector3& dir, const
     const ForcePropDescriptor* d = ForceDesc();
     const float base = d && d->m_fSplineLength > 0.0f ? d->m_fSplineLength : kForcePropFallbackSplineLength;
     const PZSpline* control = d && d->m_pLocalSpline ? d->m_pLocalSpline->pSpline : nullptr;
+    // The flight's distance over the spline's length scales its shape.
     QVVector3 D = dir, E;
+    float reach = base;
     if (end) {
         D = UnitOrZero(*end - start);
         E = *end;
+        reach = (*end - start).Magnitude();
     } else {
         E = start + dir * base;
     }
@@ -263,7 +266,7 @@ void ForceProp::CreateSpline(const QVVector3& start, const QVVector3& dir, const
         m_spline.Deinit();
         m_spline.Init(2, false);
     }
-    ForceSpline_Build(&m_spline, control, start, D, E, base);
+    ForceSpline_Build(&m_spline, control, start, D, E, reach, base);
     m_fSplineTime = 0.0f;
     StartTumble();
 }

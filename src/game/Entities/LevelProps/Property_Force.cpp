@@ -156,6 +156,7 @@ void Property_Force::ForcePushProp(bool powered) {
 
 void Property_Force::CreateSpline(QVVector3& start, QVVector3& direction, QVVector3* end) {
     if (eStatus != ForcePropStatus_Ready && eStatus != ForcePropStatus_Thrown) return;
+    // The flight's distance over the spline's length scales its shape.
     QVVector3 D = direction, E;
     if (end) {
         D = Normalise(*end - start);
@@ -163,7 +164,8 @@ void Property_Force::CreateSpline(QVVector3& start, QVVector3& direction, QVVect
     } else {
         E = start + D * m_fSplineLength;
     }
-    ForceSpline_Build(&m_spline, m_pLocalSpline ? m_pLocalSpline->pSpline : nullptr, start, D, E, m_fSplineLength);
+    ForceSpline_Build(&m_spline, m_pLocalSpline ? m_pLocalSpline->pSpline : nullptr, start, D, E,
+                      (E - start).Magnitude(), m_fSplineLength);
     m_fSplineTime = 0.0f;
     StartTumble();
 }
@@ -192,8 +194,12 @@ void Property_Force::UpdateSplineMovement() {
     const float speed = r ? r->fThrowForce : 200.0f;
     m_fSplineTime += length > 0.0f ? speed * dt / length : 1.0f;
     if (m_fSplineTime >= kReleaseTime) {
+        // The body leaves with the flight's last step, so that the physics
+        // carries it on from where the flight lets it go.
+        QVVector3 v = dt > 0.0f ? (m_spline.GetMeasure(m_fSplineTime, TZSpline_PositionMixer, nullptr) - pEntity->GetPos()) / dt
+                                : QVVector3::zero;
         m_fSplineTime = 1.0f;
-        ReleaseProp(false, nullptr);
+        ReleaseProp(true, &v);
         return;
     }
     const QVVector3 p = m_spline.GetMeasure(m_fSplineTime, TZSpline_PositionMixer, nullptr);

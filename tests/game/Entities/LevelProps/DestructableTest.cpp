@@ -3,12 +3,14 @@
 // state changes and its force-spam opener.
 #include "game/Entities/LevelProps/Destructable.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/AI/NodeGraphFixture.h"
 #include "game/AI/NodeGraphManager.h"
+#include "game/Entities/Actors/Records/JumpSplineManager.h"
 #include "game/Entities/EntityFixture.h"
 #include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Entities/LevelProps/Fragment.h"
@@ -18,7 +20,9 @@
 #include "game/Props/GameSceneManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVModel.h"
+#include "support/TestIni.h"
 #include "support/game/TestCollisionManager.h"
+#include "support/game/TestJumpSplines.h"
 #include "support/game/TestPropertyBlock.h"
 
 namespace destructable {
@@ -71,6 +75,31 @@ TEST_F(DestructableTest, ForceRangeComesFromTheTemplateAndZeroMeansTwenty) {
     Load(kBarrel);
     EXPECT_FLOAT_EQ((Make<DestructableDescriptor, Destructable>("Barrel")->fRange), 20.0f);
     EXPECT_FLOAT_EQ((Make<DestructableDescriptor, Destructable>("Far")->fRange), 7.0f);
+}
+
+// A force prop's flight takes the shape of the "ForceProp" jump spline (200
+// up a third of the way along its 608), scaled by the throw's distance over
+// the spline's length, rising only a tenth of the rest past that length.
+TEST_F(DestructableTest, AForcePropsFlightTakesTheSplinesShapeScaledByItsDistance) {
+    TestIni splines(TestJumpSplinesText({{"ForceProp", "0.5", {}, {"0 0 0", "0 200 -300", "0 100 -600"}}}));
+    JumpSplineManager manager;
+    manager.LoadFromIni(&splines.ini);
+    Load("[Crate]\n");
+    auto* p = Make<ForcePropDescriptor, ForceProp>("Crate");
+    const float length = std::sqrt(100.0f * 100.0f + 600.0f * 600.0f);
+    const struct {
+        float share;  // of the spline's length; 0: no end
+        float rise, along;
+    } cases[] = {{0.44f, 88.0f, 132.0f}, {1.0f, 200.0f, 300.0f}, {3.0f, 240.0f, 900.0f}, {0.0f, 200.0f, 300.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.share);
+        p->eStatus = ForcePropStatus_Ready;
+        const QVVector3 start(0, 0, 0), end(0, 0, -length * c.share);
+        p->CreateSpline(start, QVVector3(0, 0, -1), c.share > 0.0f ? &end : nullptr);
+        ASSERT_EQ(p->m_spline.nodeIndex, 3);
+        EXPECT_NEAR(p->m_spline.list[1].pos.y, c.rise, 0.01f);
+        EXPECT_NEAR(p->m_spline.list[1].pos.z, -c.along, 0.01f);
+    }
 }
 
 TEST_F(DestructableTest, DamagePastAStageCarriesOnAfterTheLeavePhaseAndTheLastStageDestroysOnce) {

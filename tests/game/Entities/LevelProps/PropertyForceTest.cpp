@@ -3,6 +3,9 @@
 // homing, the flight along the path and the release.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "game/Entities/Actors/Records/JumpSplineManager.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
 #include "game/Entities/Core/GameEntityFlags.h"
 #include "game/Entities/Core/GameMessageQueries.h"
@@ -10,6 +13,7 @@
 #include "game/Properties/PropertyReflect.h"
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestJumpSplines.h"
 
 namespace {
 
@@ -83,6 +87,35 @@ TEST(PropertyForce, AThrownPropFliesHalfItsPathAndIsReleased) {
     EXPECT_NEAR(frames * gUpdateTimeDelta, 2.5f, 1.01f * gUpdateTimeDelta);
     EXPECT_TRUE(p.force.bPropReleased);
     EXPECT_LT(p.entity.GetPos().z, -400.0f) << "placed along the path while it flew";
+}
+
+// A flight takes the shape of the "ForceProp" jump spline (200 up a third of
+// the way along its 608), scaled by the throw's distance over the spline's
+// length; a throw past that length rises only a tenth of the rest. Without an
+// end the flight is the spline's own length.
+TEST(PropertyForce, AFlightTakesTheSplinesShapeScaledByItsDistance) {
+    TestIni splines(TestJumpSplinesText({{"ForceProp", "0.5", {}, {"0 0 0", "0 200 -300", "0 100 -600"}}}));
+    JumpSplineManager manager;
+    manager.LoadFromIni(&splines.ini);
+    const float length = std::sqrt(100.0f * 100.0f + 600.0f * 600.0f);
+    const struct {
+        float share;  // of the spline's length; 0: no end
+        float rise, along;
+    } cases[] = {{0.5f, 100.0f, 150.0f}, {1.0f, 200.0f, 300.0f}, {3.0f, 240.0f, 900.0f}, {0.0f, 200.0f, 300.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.share);
+        Prop p;
+        ASSERT_NEAR(p.force.m_fSplineLength, length, 0.01f);
+        QVVector3 start(0, 0, 0), dir(0, 0, -1), end(0, 0, -length * c.share);
+        p.force.CreateSpline(start, dir, c.share > 0.0f ? &end : nullptr);
+        ASSERT_EQ(p.force.m_spline.nodeIndex, 3);
+        const QVVector3 mid = p.force.m_spline.list[1].pos;
+        EXPECT_NEAR(mid.y, c.rise, 0.01f);
+        EXPECT_NEAR(mid.z, -c.along, 0.01f);
+        EXPECT_NEAR(mid.x, 0.0f, 0.01f);
+        EXPECT_NEAR(p.force.m_spline.list[2].pos.z, c.share > 0.0f ? end.z : -length, 0.01f);
+        p.force.Deinit();
+    }
 }
 
 TEST(PropertyForce, ThrowsHomeOnAnUnlockedTargetAndWaitForATouchAfterTheRelease) {

@@ -433,11 +433,11 @@ void Actor::ForceSystem_Update() {
 // This actor's own push path.
 
 void ForceSpline_Build(TZUniformSpline* path, const PZSpline* control, const QVVector3& start,
-                       const QVVector3& direction, const QVVector3& end, float length) {
+                       const QVVector3& direction, const QVVector3& end, float reach, float length) {
     Matrix frame = Matrix::identity;
     TZMath_BuildMatrixFromFwd(&frame, direction, nullptr);
     frame.SetTranslation(start);
-    const float s = length > 0.0f ? direction.Magnitude() / length : 0.0f;
+    const float s = length > 0.0f ? reach / length : 0.0f;
     const float v = s <= 1.0f ? s : 1.0f + 0.1f * (s - 1.0f);
     path->nodeIndex = 0;
     path->maxDistance = 0.0f;
@@ -474,7 +474,8 @@ void Actor::ForceSystem_CreateSpline(QVVector3& start, QVVector3& direction, QVV
     }
     const JumpSpline* js = d->m_ForceSystem_pLocalSpline;
     const PZSpline* control = js ? js->pSpline : nullptr;
-    ForceSpline_Build(path, control, start, D, E, L);
+    // The push's scale is its direction's length (its horizontal part) over the spline's.
+    ForceSpline_Build(path, control, start, D, E, D.Magnitude(), L);
     m_ForceSystem_fSplineTime = 0.0f;
     const ActorTemplateReflect* t = GetTemplateReflect();
     m_ForceSystem_fPushSpeed = eActorType == AT_Vardan && t && t->bEnemyVardan ? kEnemyVardanPushSpeed

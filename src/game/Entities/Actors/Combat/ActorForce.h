@@ -53,12 +53,13 @@ public:
 
 // Builds a force path from start to end along the direction: the control
 // points of the "ForceProp" jump spline (their first and last left out)
-// placed in a frame facing the direction, scaled by |direction| / length
-// (up only a tenth of the part above 1), then end, smoothed. With a scale
-// of 1 or less no node past end along the direction is added. Pushed actors
-// and force props fly such paths.
+// placed in a frame facing the direction, scaled by reach / length, the
+// spline's length (up only a tenth of the part above 1), then end, smoothed.
+// With a scale of 1 or less no node past end along the direction is added.
+// Pushed actors (reach: their direction's length) and force props (reach:
+// the flight's distance) fly such paths.
 void ForceSpline_Build(TZUniformSpline* path, const PZSpline* control, const QVVector3& start,
-                       const QVVector3& direction, const QVVector3& end, float length);
+                       const QVVector3& direction, const QVVector3& end, float reach, float length);
 // The distance between the first and the last control point of a jump
 // spline (0 without one, or with fewer than two points).
 float ForceSpline_Length(const JumpSpline* spline);

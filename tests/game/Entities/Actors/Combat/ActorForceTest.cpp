@@ -151,7 +151,7 @@ TEST(ActorForce, APushedActorSlowsOnceItIsATenMetresFromItsStart) {
     for (const Case& c : cases) {
         ForceActor t;
         t.Place(0.0f, c.actorZ);
-        ForceSpline_Build(&t.path, nullptr, QVVector3(), QVVector3(0, 0, -1), QVVector3(0, 0, -3000), 3000.0f);
+        ForceSpline_Build(&t.path, nullptr, QVVector3(), QVVector3(0, 0, -1), QVVector3(0, 0, -3000), 1.0f, 3000.0f);
         t.m_ForceSystem_fPushSpeed = 1000.0f;
         t.m_ForceSystem_vStartPushedPosition = QVVector3(0.0f, 0.0f, c.startZ);
         t.fThrown_Speed = 0.0f;
